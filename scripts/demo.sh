@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds spandemo and its data files, then runs it in a window from the data folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target spandemo demo_data
+cd build/data
+exec ../demo/spandemo "$@"
