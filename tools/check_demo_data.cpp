@@ -1,0 +1,95 @@
+// check_demo_data: checks a finished data folder: frame0.spr to frame9.spr each exactly the size of
+// its slot and a complete sprite within the drawing limits, sprite.bin exactly those frames end to
+// end, back.bin and palette.bin of their sizes, the palette in 6-bit intensities.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "demo/assets.h"
+#include "tools/sheet_check.h"
+
+namespace {
+
+constexpr int32_t READ_CAPACITY = BACKGROUND_SIZE + 1;  // the largest file read, and one byte to see a longer one
+
+uint8_t file_bytes[READ_CAPACITY];
+uint8_t sheet[SPRITE_SHEET_SIZE];
+int32_t failures = 0;
+
+// Reads up to READ_CAPACITY bytes of path into file_bytes; returns the count, or -1 if it cannot be opened.
+int32_t read_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return -1;
+  const size_t count = std::fread(file_bytes, 1, READ_CAPACITY, file);
+  std::fclose(file);
+  return static_cast<int32_t>(count);
+}
+
+// Reports one failure on standard error.
+void fail(const std::string& path, const std::string& what) {
+  std::fprintf(stderr, "check_demo_data: %s: %s\n", path.c_str(), what.c_str());
+  ++failures;
+}
+
+// Bytes that frame k occupies in the sheet.
+int32_t slot_size(int32_t frame) {
+  const int32_t end = frame + 1 < FRAME_COUNT ? FRAME_OFFSETS[frame + 1] : SPRITE_SHEET_SIZE;
+  return end - FRAME_OFFSETS[frame];
+}
+
+// Checks frame k's converted sprite and keeps it at its offset in sheet.
+void check_frame(const std::string& folder, int32_t frame) {
+  const std::string path = folder + "/frame" + std::to_string(frame) + ".spr";
+  const int32_t size = read_file(path);
+  if (size < 0) return fail(path, "cannot be opened");
+  if (size != slot_size(frame))
+    return fail(path, std::to_string(size) + " bytes, but its slot in sprite.bin holds " +
+                          std::to_string(slot_size(frame)) + " (offset " + std::to_string(FRAME_OFFSETS[frame]) + ")");
+  const SpriteWalk walk = walk_sprite(file_bytes, size);
+  if (walk != SpriteWalk::FITS) return fail(path, std::string("the sprite ") + sprite_walk_text(walk));
+  std::memcpy(sheet + FRAME_OFFSETS[frame], file_bytes, static_cast<size_t>(size));
+}
+
+// Checks that path holds exactly expected bytes; false (reported) otherwise.
+bool check_size(const std::string& path, int32_t expected) {
+  const int32_t size = read_file(path);
+  if (size < 0) {
+    fail(path, "cannot be opened");
+    return false;
+  }
+  if (size != expected) {
+    fail(path, (size > expected ? std::string("more than ") : std::to_string(size) + " bytes, not ") +
+                   std::to_string(expected) + (size > expected ? " bytes" : ""));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Entry: check_demo_data <data-folder>; status 0 when everything holds, 1 after reporting every failure, 2 on bad usage.
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: check_demo_data <data-folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  for (int32_t frame = 0; frame < FRAME_COUNT; ++frame) check_frame(folder, frame);
+
+  const std::string sheet_path = folder + "/sprite.bin";
+  if (check_size(sheet_path, SPRITE_SHEET_SIZE) && failures == 0 &&
+      std::memcmp(file_bytes, sheet, SPRITE_SHEET_SIZE) != 0)
+    fail(sheet_path, "differs from frame0.spr to frame9.spr joined in order");
+
+  check_size(folder + "/back.bin", BACKGROUND_SIZE);
+
+  const std::string palette_path = folder + "/palette.bin";
+  if (check_size(palette_path, PALETTE_SIZE)) {
+    for (int32_t i = 0; i < PALETTE_SIZE; ++i)
+      if (file_bytes[i] > 63) {
+        fail(palette_path, "byte " + std::to_string(i) + " is " + std::to_string(file_bytes[i]) + ", above 63");
+        break;
+      }
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+// Writing 256-colour PCX pictures: the 128-byte header, run-length encoded lines and the
+// 8-bit palette at the end, as the demo's data tool hands its frames to the converter.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t PCX_HEADER_SIZE = 128;      // bytes before the first encoded line
+constexpr int32_t PCX_MAX_WIDTH = 320;        // widest picture this writer takes
+constexpr int32_t PCX_MAX_HEIGHT = 200;       // tallest picture this writer takes
+constexpr int32_t PCX_MAX_RUN = 63;           // longest run one marker byte can count
+constexpr int32_t PCX_LINE_CAPACITY = 2 * (PCX_MAX_WIDTH + 1);  // worst case: every pixel a two-byte run
+constexpr int32_t PCX_PALETTE_SIZE = 769;     // the 0x0C marker, then 256 × red, green, blue in 8 bits
+
+// Bytes a line of the file holds for a picture of this width: the width rounded up to even.
+uint16_t pcx_bytes_per_line(uint16_t width);
+
+// Fills the 128-byte header of an 8-bit, one-plane, run-length encoded picture of width × height.
+void make_pcx_header(uint16_t width, uint16_t height, uint8_t header[PCX_HEADER_SIZE]);
+
+// Encodes one line: the width pixels of row, padded with 0 up to bytes_per_line; runs never
+// reach past the line. Returns the number of bytes put in out (at most PCX_LINE_CAPACITY),
+// or -1 when width is above PCX_MAX_WIDTH or bytes_per_line is below width or above it by more than 1.
+int32_t encode_pcx_line(const uint8_t* row, uint16_t width, uint16_t bytes_per_line, uint8_t out[PCX_LINE_CAPACITY]);
+
+// Widens a palette of 6-bit intensities (768 bytes) to the PCX trailer: 0x0C, then 768 bytes
+// of 8-bit intensities, each (v << 2) | (v >> 4).
+void make_pcx_palette(const uint8_t palette6[768], uint8_t trailer[PCX_PALETTE_SIZE]);
+
+// Writes the picture (width × height indices, top row first) with the palette to path.
+// Returns false when the size is 0 or beyond PCX_MAX_WIDTH × PCX_MAX_HEIGHT, or the file cannot be
+// created or fully written.
+bool write_pcx(const char* path, const uint8_t* pixels, uint16_t width, uint16_t height, const uint8_t palette6[768]);
