@@ -1,0 +1,146 @@
+// The PCX reader: header fields, line decoding and whole pictures from a file or a memory block.
+#include "converter/pcx_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void open_pcx_file_input(PcxInput* input, FILE* file) {
+  input->file = file;
+  input->next = input->buffer;
+  input->end = input->buffer;
+  input->exhausted = false;
+}
+
+void open_pcx_memory_input(PcxInput* input, const uint8_t* data, size_t size) {
+  input->file = nullptr;
+  input->next = data;
+  input->end = data + size;
+  input->exhausted = true;  // nothing to fetch beyond the block
+}
+
+bool refill_pcx_input(PcxInput* input) {
+  if (input->exhausted) return false;
+  size_t got = fread(input->buffer, 1, PCX_INPUT_BUFFER_SIZE, input->file);
+  if (got == 0) {
+    // End of file and a failed read look alike from here on: no more bytes.
+    input->exhausted = true;
+    return false;
+  }
+  input->next = input->buffer;
+  input->end = input->buffer + got;
+  return true;
+}
+
+PcxHeader parse_pcx_header(const uint8_t block[PCX_HEADER_SIZE]) {
+  PcxHeader header;
+  header.xmin = read_u16_le(block + 4);
+  header.ymin = read_u16_le(block + 6);
+  header.xmax = read_u16_le(block + 8);
+  header.ymax = read_u16_le(block + 10);
+  header.bytes_per_line = read_u16_le(block + 66);
+  return header;
+}
+
+uint16_t pcx_width(const PcxHeader* header) {
+  return static_cast<uint16_t>(header->xmax - header->xmin + 1);
+}
+
+uint16_t pcx_height(const PcxHeader* header) {
+  return static_cast<uint16_t>(header->ymax - header->ymin + 1);
+}
+
+void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width) {
+  uint32_t produced = 0;
+  while (produced < bytes_per_line) {
+    int code = next_pcx_byte(input);
+    if (code != PCX_END && code < PCX_RUN_MARKER) {
+      if (produced < width) row[produced] = static_cast<uint8_t>(code);
+      produced += 1;
+      continue;
+    }
+    // A run marker; the end of the data acts as one with count 63 (its low six bits) repeating 255.
+    uint32_t count = static_cast<uint32_t>(code) & PCX_COUNT_MASK;
+    int value = next_pcx_byte(input);
+    uint8_t pixel = value == PCX_END ? PCX_MISSING_PIXEL : static_cast<uint8_t>(value);
+    if (produced < width) {
+      uint32_t room = width - produced;
+      memset(row + produced, pixel, count < room ? count : room);
+    }
+    produced += count;
+  }
+  if (produced < width) memset(row + produced, PCX_MISSING_PIXEL, width - produced);
+}
+
+// Marks *refusal (when given) with kind and the picture size.
+static void refuse(Refusal* refusal, RefusalKind kind, uint16_t width, uint16_t height) {
+  if (refusal == nullptr) return;
+  *refusal = Refusal{};
+  refusal->kind = kind;
+  refusal->width = width;
+  refusal->height = height;
+}
+
+// Reads the header and every line from input; the shared body of read_pcx and read_pcx_memory.
+static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
+  uint8_t block[PCX_HEADER_SIZE] = {};
+  for (uint32_t i = 0; i < PCX_HEADER_SIZE; i++) {
+    int byte = next_pcx_byte(input);
+    if (byte == PCX_END) break;  // a short header keeps zeros in the bytes it lacks
+    block[i] = static_cast<uint8_t>(byte);
+  }
+  PcxHeader header = parse_pcx_header(block);
+  IndexedImage image = {pcx_width(&header), pcx_height(&header), nullptr};
+  uint32_t pixel_count = static_cast<uint32_t>(image.width) * image.height;
+  if (pixel_count == 0) {
+    refuse(refusal, REFUSAL_NO_PIXELS, image.width, image.height);
+    return image;
+  }
+  if (pixel_count > MAX_PICTURE_PIXELS) {
+    refuse(refusal, REFUSAL_TOO_LARGE, image.width, image.height);
+    return image;
+  }
+  image.pixels = static_cast<uint8_t*>(malloc(pixel_count));
+  if (image.pixels == nullptr) {
+    refuse(refusal, REFUSAL_NO_MEMORY, image.width, image.height);
+    return image;
+  }
+  for (uint32_t r = 0; r < image.height; r++) {
+    decode_pcx_line(input, header.bytes_per_line, image.pixels + static_cast<size_t>(r) * image.width,
+                    image.width);
+  }
+  refuse(refusal, REFUSAL_NONE, 0, 0);
+  return image;
+}
+
+IndexedImage read_pcx(const char* file_name, Refusal* refusal) {
+  FILE* file = fopen(file_name, "rb");
+  if (file == nullptr) {
+    refuse(refusal, REFUSAL_CANNOT_OPEN, 0, 0);
+    return IndexedImage{0, 0, nullptr};
+  }
+  // The input's buffer is large; it lives on the heap only while the picture is read.
+  PcxInput* input = static_cast<PcxInput*>(malloc(sizeof(PcxInput)));
+  if (input == nullptr) {
+    fclose(file);
+    refuse(refusal, REFUSAL_NO_MEMORY, 0, 0);
+    return IndexedImage{0, 0, nullptr};
+  }
+  open_pcx_file_input(input, file);
+  IndexedImage image = read_pcx_input(input, refusal);
+  free(input);
+  fclose(file);
+  return image;
+}
+
+IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal) {
+  PcxInput input;
+  open_pcx_memory_input(&input, data, size);
+  return read_pcx_input(&input, refusal);
+}
+
+void free_indexed_image(IndexedImage* image) {
+  free(image->pixels);
+  image->pixels = nullptr;
+  image->width = 0;
+  image->height = 0;
+}

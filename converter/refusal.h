@@ -1,0 +1,25 @@
+// Why a conversion stopped: the reason record that the reader and the encoder fill in and only the driver prints.
+#pragma once
+
+#include <cstdint>
+
+// What went wrong; REFUSAL_NONE while nothing has.
+enum RefusalKind : uint8_t {
+  REFUSAL_NONE,
+  REFUSAL_CANNOT_OPEN,     // the picture file cannot be opened for reading
+  REFUSAL_NO_PIXELS,       // the header gives a width or a height of 0
+  REFUSAL_TOO_LARGE,       // the header gives more than MAX_PICTURE_PIXELS pixels
+  REFUSAL_NO_MEMORY,       // the pixel block cannot be allocated
+  REFUSAL_TOO_MANY_RUNS,   // a row needs more runs than a sprite row can hold
+  REFUSAL_CANNOT_CREATE,   // the output file cannot be created
+  REFUSAL_CANNOT_WRITE,    // writing or closing the output failed
+};
+
+// One reason, with the numbers its message quotes; fields that the kind does not use stay 0.
+struct Refusal {
+  RefusalKind kind;
+  uint16_t width;   // picture size, for REFUSAL_NO_PIXELS, REFUSAL_TOO_LARGE and REFUSAL_NO_MEMORY
+  uint16_t height;
+  uint32_t row;     // first row that needs too many runs, 0 at the top
+  uint32_t runs;    // how many runs that row needs
+};

@@ -1,0 +1,49 @@
+// Helpers for the converter's tests: PCX pictures built in memory, a small sprite decoder,
+// whole-file reads and writes, temporary folders and running the built skipconv program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// A 128-byte 8-bit one-plane PCX header for a width x height picture at (0,0), followed by data.
+Bytes make_pcx(uint16_t width, uint16_t height, uint16_t bytes_per_line, const Bytes& data);
+
+// A whole PCX file holding indices (width x height, rows top first), each line padded to an even
+// length, every pixel from 192 up stored as a one-pixel run, and a 256-colour palette at the end.
+Bytes encode_pcx_picture(const Bytes& indices, uint16_t width, uint16_t height);
+
+// Places every run of sprite into a width-wide block of 255s; returns "" and fills *indices,
+// or says what breaks the written-sprite rules (runs past the width, empty runs, stored 255s,
+// missing or surplus bytes).
+std::string decode_sprite(const Bytes& sprite, uint16_t width, Bytes* indices);
+
+// Every byte of the named file; empty when it cannot be read.
+Bytes read_file(const std::string& path);
+
+// Whether the named file exists.
+bool file_exists(const std::string& path);
+
+// Writes bytes to the named file, replacing it.
+void write_file(const std::string& path, const Bytes& bytes);
+
+// A fresh empty folder under the system's temporary folder.
+std::string make_temp_folder();
+
+// Removes the folder and everything in it.
+void remove_temp_folder(const std::string& path);
+
+// Names of the entries in a folder, sorted.
+std::vector<std::string> list_folder(const std::string& path);
+
+// What one run of the program did.
+struct ProgramRun {
+  int status;          // exit status, or -1 when it did not exit normally
+  std::string output;  // everything on standard output
+  std::string errors;  // everything on standard error
+};
+
+// Runs the built skipconv with args (passed unchanged, no shell) in folder.
+ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string>& args);
