@@ -6,15 +6,14 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr double RING_RADIUS = 16.4;   // from the ring's centre to the middle of its tube, in pixels
-constexpr double TUBE_RADIUS = 6.4;    // the tube's own radius, in pixels
+constexpr double RING_RADIUS = 16.8;   // from the ring's centre to the middle of its tube, in pixels
+constexpr double TUBE_RADIUS = 5.8;    // the tube's own radius, in pixels
 constexpr double OUTER_RADIUS = RING_RADIUS + TUBE_RADIUS;
 constexpr int32_t SEGMENTS = 8;        // alternating gold and red segments around the ring
 constexpr int32_t SUBSAMPLES = 3;      // rays per pixel along each axis
 constexpr int32_t COVER_NEEDED = 5;    // rays of the 9 that must hit for the pixel to be opaque
 constexpr double MAX_TILT = 80.0;      // steepest lean the size search tries, in degrees
 constexpr int32_t TILT_STEPS = 18;     // halvings of the tilt interval in the size search
-constexpr int32_t MAX_FIT_STEPS = 2 * FRAME_PIXELS;  // pixel changes before fitting gives up
 
 constexpr int32_t CHECKER_SIZE = 10;   // side of one background square, in pixels
 constexpr int32_t LINE_PITCH = 40;     // distance between the background's grid lines
@@ -153,9 +152,23 @@ int32_t neighbour_weight(const uint8_t* pixels, int32_t width, int32_t height, i
 // A fixed scatter of the picture's positions, so that equal candidates are not taken row by row.
 int32_t scatter_key(int32_t x, int32_t y) { return (x * 37 + y * 71 + (x * y) % 13) % 101; }
 
-// Extends one run by a pixel where that adds exactly one byte, preferring gaps in the rim.
-bool add_rim_pixel(uint8_t* pixels, int32_t width, int32_t height) {
-  int32_t best_x = -1, best_y = -1, best_weight = -1, best_key = -1;
+// Whether a pixel next to (x, y), or (x, y) itself, was changed by the fitting already.
+bool near_change(const uint8_t* changed, int32_t width, int32_t height, int32_t x, int32_t y) {
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const int32_t nx = x + dx, ny = y + dy;
+      if (nx >= 0 && ny >= 0 && nx < width && ny < height && changed[ny * width + nx]) return true;
+    }
+  return false;
+}
+
+// A candidate's rank: away from earlier changes first, then by rim weight (higher wins), then the scatter.
+int32_t candidate_rank(bool near, int32_t weight, int32_t key) { return (near ? 0 : 1 << 16) + (weight << 8) + key; }
+
+// Extends one run by a pixel where that adds exactly one byte, preferring gaps in the rim away
+// from earlier changes; marks the pixel in changed.
+bool add_rim_pixel(uint8_t* pixels, uint8_t* changed, int32_t width, int32_t height) {
+  int32_t best = -1, best_rank = -1;
   uint8_t best_colour = 0;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
@@ -164,24 +177,24 @@ bool add_rim_pixel(uint8_t* pixels, int32_t width, int32_t height) {
       const bool right = opaque_at(pixels, width, height, x + 1, y);
       // Exactly one opaque side: the pixel lengthens that run without joining it to another.
       if (left == right) continue;
-      const int32_t weight = neighbour_weight(pixels, width, height, x, y);
-      const int32_t key = scatter_key(x, y);
-      if (weight > best_weight || (weight == best_weight && key > best_key)) {
-        best_x = x;
-        best_y = y;
-        best_weight = weight;
-        best_key = key;
+      const int32_t rank = candidate_rank(near_change(changed, width, height, x, y),
+                                          neighbour_weight(pixels, width, height, x, y), scatter_key(x, y));
+      if (rank > best_rank) {
+        best = y * width + x;
+        best_rank = rank;
         best_colour = pixels[y * width + (left ? x - 1 : x + 1)];
       }
     }
-  if (best_x < 0) return false;
-  pixels[best_y * width + best_x] = best_colour;
+  if (best < 0) return false;
+  pixels[best] = best_colour;
+  changed[best] = 1;
   return true;
 }
 
-// Shortens one run of two or more pixels by its end pixel, one byte less, preferring pixels that stick out.
-bool remove_rim_pixel(uint8_t* pixels, int32_t width, int32_t height) {
-  int32_t best_x = -1, best_y = -1, best_weight = 1000, best_key = -1;
+// Shortens one run of two or more pixels by its end pixel, one byte less, preferring pixels that
+// stick out away from earlier changes; marks the pixel in changed.
+bool remove_rim_pixel(uint8_t* pixels, uint8_t* changed, int32_t width, int32_t height) {
+  int32_t best = -1, best_rank = -1;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       if (!opaque_at(pixels, width, height, x, y)) continue;
@@ -189,17 +202,16 @@ bool remove_rim_pixel(uint8_t* pixels, int32_t width, int32_t height) {
       const bool right = opaque_at(pixels, width, height, x + 1, y);
       // Exactly one opaque side: the pixel ends a run of at least two, which stays a run.
       if (left == right) continue;
-      const int32_t weight = neighbour_weight(pixels, width, height, x, y);
-      const int32_t key = scatter_key(x, y);
-      if (weight < best_weight || (weight == best_weight && key > best_key)) {
-        best_x = x;
-        best_y = y;
-        best_weight = weight;
-        best_key = key;
+      const int32_t rank = candidate_rank(near_change(changed, width, height, x, y),
+                                          12 - neighbour_weight(pixels, width, height, x, y), scatter_key(x, y));
+      if (rank > best_rank) {
+        best = y * width + x;
+        best_rank = rank;
       }
     }
-  if (best_x < 0) return false;
-  pixels[best_y * width + best_x] = CLEAR_INDEX;
+  if (best < 0) return false;
+  pixels[best] = CLEAR_INDEX;
+  changed[best] = 1;
   return true;
 }
 
@@ -301,16 +313,19 @@ void render_ring(const RingPose& pose, FramePicture* picture) {
 
 // Adds or removes rim pixels, one byte each, until the sprite is target bytes.
 bool fit_sprite_size(uint8_t* pixels, int32_t width, int32_t height, int32_t target, int32_t* added, int32_t* removed) {
+  static uint8_t changed[FIT_CAPACITY];
   *added = 0;
   *removed = 0;
-  for (int32_t step = 0; step < MAX_FIT_STEPS; ++step) {
+  if (width <= 0 || height <= 0 || width * height > FIT_CAPACITY) return false;
+  for (int32_t i = 0; i < width * height; ++i) changed[i] = 0;
+  for (int32_t step = 0; step < FIT_CAPACITY; ++step) {
     const int32_t size = sprite_size(pixels, width, height);
     if (size == target) return true;
     if (size < target) {
-      if (!add_rim_pixel(pixels, width, height)) return false;
+      if (!add_rim_pixel(pixels, changed, width, height)) return false;
       ++*added;
     } else {
-      if (!remove_rim_pixel(pixels, width, height)) return false;
+      if (!remove_rim_pixel(pixels, changed, width, height)) return false;
       ++*removed;
     }
   }

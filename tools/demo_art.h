@@ -10,6 +10,7 @@ constexpr int32_t FRAME_WIDTH = 48;   // pixels across every animation frame
 constexpr int32_t FRAME_HEIGHT = 48;  // rows of every animation frame
 constexpr int32_t FRAME_PIXELS = FRAME_WIDTH * FRAME_HEIGHT;
 constexpr uint8_t CLEAR_INDEX = 255;  // the sprites' transparent colour index
+constexpr int32_t FIT_CAPACITY = 255 * 255;  // most pixels a picture given to fit_sprite_size may have
 
 // Where the palette's ramps lie; each ramp runs from its darkest shade to its brightest.
 constexpr int32_t RAMP_LENGTH = 32;         // shades in one ramp
@@ -54,8 +55,9 @@ int32_t sprite_size(const uint8_t* pixels, int32_t width, int32_t height);
 void render_ring(const RingPose& pose, FramePicture* picture);
 
 // Adds opaque pixels at run ends or takes them off runs of two or more, one byte of encoded
-// size each, until the picture's sprite is target bytes; counts the changes in added and removed.
-// Returns false (picture partly changed) when no such pixel is left before the target is reached.
+// size each, spread along the rim, until the picture's sprite is target bytes; counts the changes
+// in added and removed. Returns false when the picture is empty or has more than FIT_CAPACITY
+// pixels, or (picture partly changed) when no such pixel is left before the target is reached.
 bool fit_sprite_size(uint8_t* pixels, int32_t width, int32_t height, int32_t target, int32_t* added, int32_t* removed);
 
 // Draws animation frame k into picture, shaped to the size of its slot.

@@ -61,8 +61,10 @@ TEST_F(RimFit, ReachesTheTargetChangingOnePixelPerByte) {
         const bool right = x + 1 < FRAME_WIDTH && picture.pixels[i + 1] != T && fitted.pixels[i + 1] != T;
         EXPECT_TRUE(left || right) << "pixel " << x << "," << y;
         // An added pixel takes the colour of the run it lengthens.
-        if (fitted.pixels[i] != T) EXPECT_TRUE((left && fitted.pixels[i] == fitted.pixels[i - 1]) ||
-                                               (right && fitted.pixels[i] == fitted.pixels[i + 1]));
+        if (fitted.pixels[i] != T) {
+          EXPECT_TRUE((left && fitted.pixels[i] == fitted.pixels[i - 1]) ||
+                      (right && fitted.pixels[i] == fitted.pixels[i + 1]));
+        }
       }
     EXPECT_EQ(changed, std::abs(delta));
   }
