@@ -23,3 +23,15 @@ struct DemoAssets {
 };
 
 extern DemoAssets demo_assets;
+
+// Why load_assets refused: the data file concerned and what was wrong with it.
+struct AssetError {
+  const char* file;  // "sprite.bin", "back.bin" or "palette.bin"
+  char reason[96];   // e.g. "cannot open", "holds 100 of its 64000 bytes"
+};
+
+// Reads "sprite.bin", "back.bin" and "palette.bin" from the current folder, in that order, into demo_assets.
+// Returns false, with *error filled, when a file cannot be opened, is shorter than its size, a block cannot be
+// taken from the heap, or a frame of the sheet is not a complete sprite that draw_sprite can walk within its slot.
+// Bytes beyond a file's size are ignored.
+bool load_assets(AssetError* error);
