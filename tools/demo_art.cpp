@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "demo/screen.h"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -18,10 +20,12 @@ constexpr int32_t TILT_STEPS = 18;     // halvings of the tilt interval in the s
 constexpr int32_t CHECKER_SIZE = 10;   // side of one background square, in pixels
 constexpr int32_t LINE_PITCH = 40;     // distance between the background's grid lines
 
+// A point or direction; screen x right, y down, z away from the viewer.
 struct Vec3 {
   double x, y, z;
 };
 
+// A rotation, row by row.
 struct Mat3 {
   double m[3][3];
 };
@@ -234,6 +238,13 @@ struct Colour {
   double r, g, b;
 };
 
+// Stores colour c as a 6-bit entry.
+void put_colour(uint8_t* entry, Colour c) {
+  entry[0] = static_cast<uint8_t>(std::lround(c.r * 63.0));
+  entry[1] = static_cast<uint8_t>(std::lround(c.g * 63.0));
+  entry[2] = static_cast<uint8_t>(std::lround(c.b * 63.0));
+}
+
 // Stores shade t (0 to 1) of a ramp that darkens base towards black and lights it towards white.
 void put_ramp_shade(uint8_t* entry, Colour base, double t, double white_share) {
   Colour c{};
@@ -245,21 +256,12 @@ void put_ramp_shade(uint8_t* entry, Colour base, double t, double white_share) {
     const double f = (t - knee) / (1.0 - knee) * white_share;
     c = {base.r + (1.0 - base.r) * f, base.g + (1.0 - base.g) * f, base.b + (1.0 - base.b) * f};
   }
-  entry[0] = static_cast<uint8_t>(std::lround(c.r * 63.0));
-  entry[1] = static_cast<uint8_t>(std::lround(c.g * 63.0));
-  entry[2] = static_cast<uint8_t>(std::lround(c.b * 63.0));
+  put_colour(entry, c);
 }
 
 // Mixes a and b, f of the way from a to b.
 Colour mix(Colour a, Colour b, double f) {
   return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
-}
-
-// Stores colour c as a 6-bit entry.
-void put_colour(uint8_t* entry, Colour c) {
-  entry[0] = static_cast<uint8_t>(std::lround(c.r * 63.0));
-  entry[1] = static_cast<uint8_t>(std::lround(c.g * 63.0));
-  entry[2] = static_cast<uint8_t>(std::lround(c.b * 63.0));
 }
 
 }  // namespace
@@ -380,13 +382,13 @@ void make_palette(uint8_t palette[PALETTE_SIZE]) {
 
 // Fills the background: squares of two shades along a diagonal gradient, crossed by grid lines.
 void make_background(uint8_t background[BACKGROUND_SIZE]) {
-  for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 320; ++x) {
-      const int32_t shade = (x + y) * (RAMP_LENGTH - 1) / (319 + 199);
+  for (int32_t y = 0; y < SCREEN_HEIGHT; ++y)
+    for (int32_t x = 0; x < SCREEN_WIDTH; ++x) {
+      const int32_t shade = (x + y) * (RAMP_LENGTH - 1) / (SCREEN_WIDTH - 1 + SCREEN_HEIGHT - 1);
       const bool light = ((x / CHECKER_SIZE) + (y / CHECKER_SIZE)) % 2 == 0;
       const bool on_line = x % LINE_PITCH == 0 || y % LINE_PITCH == 0;
       int32_t first = light ? BACK_LIGHT_FIRST : BACK_DARK_FIRST;
       if (on_line) first = BACK_LINE_FIRST;
-      background[y * 320 + x] = static_cast<uint8_t>(first + shade);
+      background[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(first + shade);
     }
 }
