@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "demo/platform/pc.h"
 
@@ -67,7 +69,7 @@ constexpr KeyEntry KEY_TABLE[] = {
 
 // Writes "cannot open a window" with SDL's reason into `message`, on one line.
 void report_no_window(char* message, int capacity) {
-  std::snprintf(message, capacity, "cannot open a window (%s); set SPANDEMO_HOST=headless to run without one",
+  std::snprintf(message, capacity, "cannot open a window (SDL: %s); set SPANDEMO_HOST=headless to run without one",
                 SDL_GetError());
   for (char* c = message; *c != '\0'; ++c) {
     if (static_cast<unsigned char>(*c) < 0x20) *c = ' ';
@@ -165,12 +167,26 @@ void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizonta
 }
 
 bool window_host_open(char* message, int capacity) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  // Without a Wayland socket to look for, probing Wayland fails anyway and prints a line of its own.
+  if (chosen == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     report_no_window(message, capacity);
     SDL_Quit();
     return false;
   }
   window_host.sdl_started = true;
+  // SDL falls back to drivers that show nothing; a window nobody sees is no window, unless asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (chosen == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_SetError("no display found, only the %s driver", driver);
+    report_no_window(message, capacity);
+    window_host_close();
+    return false;
+  }
   // Nearest-neighbour scaling must be chosen before the texture exists; presenting never waits for retrace.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");

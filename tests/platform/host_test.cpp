@@ -174,12 +174,25 @@ TEST_F(HostEnvironment, MousePositionsUpToTheCapacityAndNoMore) {
 }
 
 TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
-  for (const char* kind : {static_cast<const char*>(nullptr), "window"}) {
-    SCOPED_TRACE(kind ? kind : "(unset)");
-    put_env("SPANDEMO_HOST", kind);
+  const struct {
+    const char* host;
+    const char* video_driver;
+    const char* runtime_dir;
+  } cases[] = {
+      {nullptr, "x11", nullptr},
+      {"window", "x11", nullptr},
+      {nullptr, nullptr, nullptr},
+      {nullptr, nullptr, "/tmp"},  // SDL would fall back to a driver that shows nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HOST=" << (c.host ? c.host : "(unset)") << " SDL_VIDEODRIVER="
+                                    << (c.video_driver ? c.video_driver : "(unset)")
+                                    << " XDG_RUNTIME_DIR=" << (c.runtime_dir ? c.runtime_dir : "(unset)"));
+    put_env("SPANDEMO_HOST", c.host);
+    put_env("SDL_VIDEODRIVER", c.video_driver);
+    put_env("XDG_RUNTIME_DIR", c.runtime_dir);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     EXPECT_EQ(host_open(), HOST_NO_WINDOW);
     const std::string message = host_error();
     EXPECT_NE(message.find("SPANDEMO_HOST=headless"), std::string::npos) << message;
