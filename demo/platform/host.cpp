@@ -1,0 +1,205 @@
+// Choosing, opening and closing the host, the headless host's scripted input, and the host hooks
+// that the emulated PC calls, each a switch on the open host's kind.
+#include "demo/platform/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo/platform/host_hooks.h"
+#include "demo/platform/pc.h"
+#include "demo/platform/screenshot.h"
+#include "demo/platform/window_host.h"
+
+Host host;
+
+namespace {
+
+constexpr int QUOTED_VALUE_CAPACITY = 64;  // bytes of a bad value repeated in a message
+
+// Copies `value` into `out` for a message: control bytes become '?', a long value is cut with "...".
+void quote_value(const char* value, char out[QUOTED_VALUE_CAPACITY]) {
+  int n = 0;
+  for (; value[n] != '\0' && n < QUOTED_VALUE_CAPACITY - 4; ++n) {
+    const unsigned char c = static_cast<unsigned char>(value[n]);
+    out[n] = (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  }
+  if (value[n] != '\0') {
+    std::memcpy(out + n, "...", 3);
+    n += 3;
+  }
+  out[n] = '\0';
+}
+
+// Reads decimal digits at `*p` into `*value`, moving `*p` past them; false when there are none or
+// the number exceeds `max`.
+bool read_number(const char** p, uint32_t max, uint32_t* value) {
+  const char* s = *p;
+  if (*s < '0' || *s > '9') return false;
+  uint64_t v = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    v = v * 10 + static_cast<uint64_t>(*s - '0');
+    if (v > max) return false;
+  }
+  *p = s;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// SPANDEMO_PASSES: one whole number from 0 to PASSES_MAX and nothing else.
+bool parse_passes(const char* text, uint32_t* passes) {
+  const char* p = text;
+  return read_number(&p, PASSES_MAX, passes) && *p == '\0';
+}
+
+// SPANDEMO_MOUSE: "X,Y" positions separated by spaces; 1 when parsed, 0 when malformed,
+// -1 when there are more than MOUSE_SCRIPT_CAPACITY.
+int parse_mouse(const char* text, MousePosition* positions, int* count) {
+  const char* p = text;
+  int n = 0;
+  while (*p == ' ') ++p;
+  while (*p != '\0') {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    if (!read_number(&p, MOUSE_MAX_X, &x) || *p++ != ',' || !read_number(&p, MOUSE_MAX_Y, &y)) return 0;
+    if (*p != ' ' && *p != '\0') return 0;
+    if (n == MOUSE_SCRIPT_CAPACITY) return -1;
+    positions[n++] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    while (*p == ' ') ++p;
+  }
+  if (n == 0) return 0;
+  *count = n;
+  return 1;
+}
+
+}  // namespace
+
+int host_read_settings(HostSettings* settings, char* message, int capacity) {
+  char quoted[QUOTED_VALUE_CAPACITY];
+  settings->kind = HOST_WINDOW;
+  settings->passes = DEFAULT_PASSES;
+  settings->mouse[0] = {DEFAULT_MOUSE_X, DEFAULT_MOUSE_Y};
+  settings->mouse_count = 1;
+  settings->screenshot = false;
+  settings->screenshot_path[0] = '\0';
+
+  const char* kind = std::getenv("SPANDEMO_HOST");
+  if (kind != nullptr) {
+    if (std::strcmp(kind, "window") == 0) {
+      settings->kind = HOST_WINDOW;
+    } else if (std::strcmp(kind, "headless") == 0) {
+      settings->kind = HOST_HEADLESS;
+    } else {
+      quote_value(kind, quoted);
+      std::snprintf(message, capacity, "SPANDEMO_HOST: \"%s\" is not a host; use \"window\" or \"headless\"", quoted);
+      return HOST_BAD_SETTING;
+    }
+  }
+
+  const char* path = std::getenv("SPANDEMO_SCREENSHOT");
+  if (path != nullptr) {
+    const size_t length = std::strlen(path);
+    if (length == 0) {
+      std::snprintf(message, capacity, "SPANDEMO_SCREENSHOT: the file name is empty");
+      return HOST_BAD_SETTING;
+    }
+    if (length >= SCREENSHOT_PATH_CAPACITY) {
+      std::snprintf(message, capacity, "SPANDEMO_SCREENSHOT: the file name is longer than %d bytes",
+                    SCREENSHOT_PATH_CAPACITY - 1);
+      return HOST_BAD_SETTING;
+    }
+    std::memcpy(settings->screenshot_path, path, length + 1);
+    settings->screenshot = true;
+  }
+
+  // The scripted input belongs to the headless host; the window host takes its input from the window.
+  if (settings->kind != HOST_HEADLESS) return HOST_OK;
+
+  const char* passes = std::getenv("SPANDEMO_PASSES");
+  if (passes != nullptr && !parse_passes(passes, &settings->passes)) {
+    quote_value(passes, quoted);
+    std::snprintf(message, capacity, "SPANDEMO_PASSES: \"%s\" is not a number of passes from 0 to %u", quoted,
+                  PASSES_MAX);
+    return HOST_BAD_SETTING;
+  }
+
+  const char* mouse = std::getenv("SPANDEMO_MOUSE");
+  if (mouse != nullptr) {
+    const int parsed = parse_mouse(mouse, settings->mouse, &settings->mouse_count);
+    if (parsed < 0) {
+      std::snprintf(message, capacity, "SPANDEMO_MOUSE: more than %d positions", MOUSE_SCRIPT_CAPACITY);
+      return HOST_BAD_SETTING;
+    }
+    if (parsed == 0) {
+      quote_value(mouse, quoted);
+      std::snprintf(message, capacity,
+                    "SPANDEMO_MOUSE: \"%s\" is not a list of X,Y positions separated by spaces, "
+                    "X from 0 to %u and Y from 0 to %u",
+                    quoted, MOUSE_MAX_X, MOUSE_MAX_Y);
+      return HOST_BAD_SETTING;
+    }
+  }
+  return HOST_OK;
+}
+
+int host_open() {
+  if (host.settings.kind == HOST_WINDOW) window_host_close();
+  std::memset(&host, 0, sizeof host);
+  pc_power_on();
+
+  HostSettings settings;
+  const int status = host_read_settings(&settings, host.message, HOST_MESSAGE_CAPACITY);
+  if (status != HOST_OK) return status;
+  if (settings.kind == HOST_WINDOW && !window_host_open(host.message, HOST_MESSAGE_CAPACITY)) return HOST_NO_WINDOW;
+  host.settings = settings;
+  return HOST_OK;
+}
+
+int host_close() {
+  if (host.settings.kind == HOST_WINDOW) window_host_close();
+  host.settings.kind = HOST_NONE;
+  return host.screenshot_failed ? HOST_SCREENSHOT_FAILED : HOST_OK;
+}
+
+const char* host_error() { return host.message; }
+
+void host_on_key_check() {
+  switch (host.settings.kind) {
+    case HOST_HEADLESS:
+      // The first `passes` checks find the buffer empty; Esc arrives just before the next one.
+      if (++host.key_checks == static_cast<uint64_t>(host.settings.passes) + 1) bios_key_push(KEY_ESC);
+      break;
+    case HOST_WINDOW:
+      window_host_pump();
+      break;
+    case HOST_NONE:
+      break;
+  }
+}
+
+void host_on_mouse_call() {
+  switch (host.settings.kind) {
+    case HOST_HEADLESS: {
+      const MousePosition& next = host.settings.mouse[host.mouse_polls % host.settings.mouse_count];
+      ++host.mouse_polls;
+      pc.mouse.raw_x = next.x;
+      pc.mouse.raw_y = next.y;
+      break;
+    }
+    case HOST_WINDOW:  // the pump has already put the pointer's position in place
+    case HOST_NONE:
+      break;
+  }
+}
+
+void host_on_text_mode() {
+  if (host.settings.kind == HOST_NONE || !host.settings.screenshot) return;
+  if (!write_screenshot(host.settings.screenshot_path, pc.video.frame, pc.video.dac, host.message,
+                        HOST_MESSAGE_CAPACITY)) {
+    host.screenshot_failed = true;
+    // The file name is repeated in the message; keep the message on one line whatever it holds.
+    for (char* c = host.message; *c != '\0'; ++c) {
+      if (static_cast<unsigned char>(*c) < 0x20) *c = '?';
+    }
+  }
+}

@@ -1,0 +1,61 @@
+// The host that feeds and shows the emulated PC, chosen once at start from the environment:
+// a window (the default) or headless, scripted input. The driver opens it first and closes it last.
+#pragma once
+
+#include <cstdint>
+
+// Which host runs the PC; HOST_NONE until host_open succeeds and again after host_close.
+enum HostKind : uint8_t { HOST_NONE, HOST_WINDOW, HOST_HEADLESS };
+
+// Results of host_open and host_close, usable as the program's exit status.
+constexpr int HOST_OK = 0;
+constexpr int HOST_NO_WINDOW = 1;           // the window could not be opened
+constexpr int HOST_SCREENSHOT_FAILED = 1;   // the screenshot could not be written
+constexpr int HOST_BAD_SETTING = 2;         // an environment value did not parse
+
+constexpr int HOST_MESSAGE_CAPACITY = 512;       // bytes of host_error's line, its end included
+constexpr int MOUSE_SCRIPT_CAPACITY = 1024;      // positions that SPANDEMO_MOUSE may list
+constexpr int SCREENSHOT_PATH_CAPACITY = 4096;   // bytes of SPANDEMO_SCREENSHOT, its end included
+constexpr uint32_t PASSES_MAX = 2147483647;      // largest SPANDEMO_PASSES
+constexpr uint32_t DEFAULT_PASSES = 1;
+constexpr uint16_t DEFAULT_MOUSE_X = 320;        // default SPANDEMO_MOUSE, in mouse-driver units
+constexpr uint16_t DEFAULT_MOUSE_Y = 100;
+
+// One scripted mouse position in the mouse driver's range.
+struct MousePosition {
+  uint16_t x;  // 0 to 639
+  uint16_t y;  // 0 to 199
+};
+
+// What the environment asked for.
+struct HostSettings {
+  HostKind kind;
+  uint32_t passes;                                // headless: key checks answered "no key"
+  MousePosition mouse[MOUSE_SCRIPT_CAPACITY];     // headless: positions polled in turn
+  int mouse_count;
+  bool screenshot;                                // a picture is written at the switch to text mode
+  char screenshot_path[SCREENSHOT_PATH_CAPACITY];
+};
+
+// The open host and what it has counted.
+struct Host {
+  HostSettings settings;
+  uint64_t key_checks;        // key_pending calls seen (headless)
+  uint64_t mouse_polls;       // mouse position calls seen (headless)
+  bool screenshot_failed;
+  char message[HOST_MESSAGE_CAPACITY];
+};
+
+extern Host host;
+
+// Reads the environment (SPANDEMO_HOST, SPANDEMO_PASSES, SPANDEMO_MOUSE, SPANDEMO_SCREENSHOT) into
+// `settings`; HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
+int host_read_settings(HostSettings* settings, char* message, int capacity);
+
+// Powers on the PC and opens the host the environment names: HOST_OK when ready, else
+// HOST_BAD_SETTING or HOST_NO_WINDOW with the reason in host_error(); nothing is opened then.
+int host_open();
+// Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED with the reason in host_error().
+int host_close();
+// The one-line reason for the last failed host_open or host_close; "" when there is none.
+const char* host_error();

@@ -1,0 +1,232 @@
+// The window host over SDL2: one streaming ARGB texture filled through the widened DAC colours,
+// letterboxed at 4:3, and the keyboard and pointer mapped to what the PC's BIOS and mouse driver see.
+#include "demo/platform/window_host.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo/platform/pc.h"
+
+namespace {
+
+// The open window and its drawing state.
+struct WindowHost {
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  uint64_t ticks_per_picture;  // performance-counter ticks in 1/70 s
+  uint64_t last_picture;       // counter at the last picture
+  bool shown;                  // at least one picture has been shown
+  bool sdl_started;            // SDL_Init succeeded and SDL_Quit is still due
+};
+
+WindowHost window_host;
+
+// A key of the PC's US keyboard: its SDL scancode, its scan code, and its characters unshifted and shifted.
+struct KeyEntry {
+  SDL_Scancode scancode;
+  uint8_t scan;
+  char plain;
+  char shifted;
+};
+
+constexpr KeyEntry KEY_TABLE[] = {
+    {SDL_SCANCODE_A, 0x1E, 'a', 'A'}, {SDL_SCANCODE_B, 0x30, 'b', 'B'}, {SDL_SCANCODE_C, 0x2E, 'c', 'C'},
+    {SDL_SCANCODE_D, 0x20, 'd', 'D'}, {SDL_SCANCODE_E, 0x12, 'e', 'E'}, {SDL_SCANCODE_F, 0x21, 'f', 'F'},
+    {SDL_SCANCODE_G, 0x22, 'g', 'G'}, {SDL_SCANCODE_H, 0x23, 'h', 'H'}, {SDL_SCANCODE_I, 0x17, 'i', 'I'},
+    {SDL_SCANCODE_J, 0x24, 'j', 'J'}, {SDL_SCANCODE_K, 0x25, 'k', 'K'}, {SDL_SCANCODE_L, 0x26, 'l', 'L'},
+    {SDL_SCANCODE_M, 0x32, 'm', 'M'}, {SDL_SCANCODE_N, 0x31, 'n', 'N'}, {SDL_SCANCODE_O, 0x18, 'o', 'O'},
+    {SDL_SCANCODE_P, 0x19, 'p', 'P'}, {SDL_SCANCODE_Q, 0x10, 'q', 'Q'}, {SDL_SCANCODE_R, 0x13, 'r', 'R'},
+    {SDL_SCANCODE_S, 0x1F, 's', 'S'}, {SDL_SCANCODE_T, 0x14, 't', 'T'}, {SDL_SCANCODE_U, 0x16, 'u', 'U'},
+    {SDL_SCANCODE_V, 0x2F, 'v', 'V'}, {SDL_SCANCODE_W, 0x11, 'w', 'W'}, {SDL_SCANCODE_X, 0x2D, 'x', 'X'},
+    {SDL_SCANCODE_Y, 0x15, 'y', 'Y'}, {SDL_SCANCODE_Z, 0x2C, 'z', 'Z'},
+    {SDL_SCANCODE_1, 0x02, '1', '!'}, {SDL_SCANCODE_2, 0x03, '2', '@'}, {SDL_SCANCODE_3, 0x04, '3', '#'},
+    {SDL_SCANCODE_4, 0x05, '4', '$'}, {SDL_SCANCODE_5, 0x06, '5', '%'}, {SDL_SCANCODE_6, 0x07, '6', '^'},
+    {SDL_SCANCODE_7, 0x08, '7', '&'}, {SDL_SCANCODE_8, 0x09, '8', '*'}, {SDL_SCANCODE_9, 0x0A, '9', '('},
+    {SDL_SCANCODE_0, 0x0B, '0', ')'},
+    {SDL_SCANCODE_MINUS, 0x0C, '-', '_'}, {SDL_SCANCODE_EQUALS, 0x0D, '=', '+'},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{'}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}'},
+    {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':'}, {SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"'},
+    {SDL_SCANCODE_GRAVE, 0x29, '`', '~'}, {SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|'},
+    {SDL_SCANCODE_COMMA, 0x33, ',', '<'}, {SDL_SCANCODE_PERIOD, 0x34, '.', '>'},
+    {SDL_SCANCODE_SLASH, 0x35, '/', '?'},
+    {SDL_SCANCODE_ESCAPE, 0x01, 0x1B, 0x1B}, {SDL_SCANCODE_BACKSPACE, 0x0E, 0x08, 0x08},
+    {SDL_SCANCODE_TAB, 0x0F, 0x09, 0x00}, {SDL_SCANCODE_RETURN, 0x1C, 0x0D, 0x0D},
+    {SDL_SCANCODE_KP_ENTER, 0x1C, 0x0D, 0x0D}, {SDL_SCANCODE_SPACE, 0x39, ' ', ' '},
+    {SDL_SCANCODE_F1, 0x3B, 0, 0}, {SDL_SCANCODE_F2, 0x3C, 0, 0}, {SDL_SCANCODE_F3, 0x3D, 0, 0},
+    {SDL_SCANCODE_F4, 0x3E, 0, 0}, {SDL_SCANCODE_F5, 0x3F, 0, 0}, {SDL_SCANCODE_F6, 0x40, 0, 0},
+    {SDL_SCANCODE_F7, 0x41, 0, 0}, {SDL_SCANCODE_F8, 0x42, 0, 0}, {SDL_SCANCODE_F9, 0x43, 0, 0},
+    {SDL_SCANCODE_F10, 0x44, 0, 0}, {SDL_SCANCODE_F11, 0x85, 0, 0}, {SDL_SCANCODE_F12, 0x86, 0, 0},
+    {SDL_SCANCODE_UP, 0x48, 0, 0}, {SDL_SCANCODE_DOWN, 0x50, 0, 0}, {SDL_SCANCODE_LEFT, 0x4B, 0, 0},
+    {SDL_SCANCODE_RIGHT, 0x4D, 0, 0}, {SDL_SCANCODE_HOME, 0x47, 0, 0}, {SDL_SCANCODE_END, 0x4F, 0, 0},
+    {SDL_SCANCODE_PAGEUP, 0x49, 0, 0}, {SDL_SCANCODE_PAGEDOWN, 0x51, 0, 0}, {SDL_SCANCODE_INSERT, 0x52, 0, 0},
+    {SDL_SCANCODE_DELETE, 0x53, 0, 0},
+};
+
+// Writes "cannot open a window" with SDL's reason into `message`, on one line.
+void report_no_window(char* message, int capacity) {
+  std::snprintf(message, capacity, "cannot open a window (SDL: %s); set SPANDEMO_HOST=headless to run without one",
+                SDL_GetError());
+  for (char* c = message; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20) *c = ' ';
+  }
+}
+
+// Takes in every waiting window event: keys and closing into the keyboard buffer, the pointer into the mouse.
+void take_events() {
+  bool pointer_moved = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:  // the window was closed: the demo leaves as if Esc were pressed
+        bios_key_push(KEY_ESC);
+        break;
+      case SDL_KEYDOWN: {
+        const uint16_t code = pc_key_code(event.key.keysym.scancode, event.key.keysym.mod);
+        if (code != 0) bios_key_push(code);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        pointer_moved = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_moved = true;
+        break;
+      default:
+        break;
+    }
+  }
+  int window_x = 0;
+  int window_y = 0;
+  const uint32_t buttons = SDL_GetMouseState(&window_x, &window_y);
+  pc.mouse.buttons = static_cast<uint16_t>(((buttons & SDL_BUTTON_LMASK) ? 1 : 0) |
+                                           ((buttons & SDL_BUTTON_RMASK) ? 2 : 0) |
+                                           ((buttons & SDL_BUTTON_MMASK) ? 4 : 0));
+  if (!pointer_moved) return;
+  float logical_x = 0;
+  float logical_y = 0;
+  SDL_RenderWindowToLogical(window_host.renderer, window_x, window_y, &logical_x, &logical_y);
+  logical_point_to_mouse(logical_x, logical_y, &pc.mouse.raw_x, &pc.mouse.raw_y);
+}
+
+// Fills the texture with the mode-13h frame through the DAC's widened colours.
+void fill_texture() {
+  uint32_t colours[DAC_ENTRIES];
+  for (int i = 0; i < DAC_ENTRIES; ++i) {
+    const uint8_t* rgb = pc.video.dac[i];
+    colours[i] = 0xFF000000u | (uint32_t{dac_to_8_bits(rgb[0])} << 16) | (uint32_t{dac_to_8_bits(rgb[1])} << 8) |
+                 uint32_t{dac_to_8_bits(rgb[2])};
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(window_host.texture, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    const uint8_t* in = pc.video.frame + y * SCREEN_WIDTH;
+    for (int x = 0; x < SCREEN_WIDTH; ++x) out[x] = colours[in[x]];
+  }
+  SDL_UnlockTexture(window_host.texture);
+}
+
+// Shows the display: the frame in graphics mode, the text screen plainly black in text mode.
+void show_display() {
+  SDL_SetRenderDrawColor(window_host.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(window_host.renderer);
+  if (pc.video.mode == MODE_GRAPHICS_13H) {
+    fill_texture();
+    SDL_RenderCopy(window_host.renderer, window_host.texture, nullptr, nullptr);
+  }
+  SDL_RenderPresent(window_host.renderer);
+}
+
+}  // namespace
+
+uint16_t pc_key_code(int scancode, int modifiers) {
+  for (const KeyEntry& key : KEY_TABLE) {
+    if (key.scancode != scancode) continue;
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    const bool is_letter = key.plain >= 'a' && key.plain <= 'z';
+    if ((modifiers & KMOD_ALT) != 0) return static_cast<uint16_t>(key.scan << 8);
+    if (is_letter && (modifiers & KMOD_CTRL) != 0) return static_cast<uint16_t>(key.scan << 8 | (key.plain - 'a' + 1));
+    // Caps Lock turns letters to capitals and back under Shift; other keys follow Shift only.
+    const bool upper = is_letter ? (shift != ((modifiers & KMOD_CAPS) != 0)) : shift;
+    return static_cast<uint16_t>(key.scan << 8 | static_cast<uint8_t>(upper ? key.shifted : key.plain));
+  }
+  return 0;
+}
+
+void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizontal, int32_t* vertical) {
+  const float x = std::floor(logical_x * (MOUSE_MAX_X + 1) / LOGICAL_WIDTH);
+  const float y = std::floor(logical_y * (MOUSE_MAX_Y + 1) / LOGICAL_HEIGHT);
+  *horizontal = x < 0 ? 0 : x > MOUSE_MAX_X ? MOUSE_MAX_X : static_cast<int32_t>(x);
+  *vertical = y < 0 ? 0 : y > MOUSE_MAX_Y ? MOUSE_MAX_Y : static_cast<int32_t>(y);
+}
+
+bool window_host_open(char* message, int capacity) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  // Without a Wayland socket to look for, probing Wayland fails anyway and prints a line of its own.
+  if (chosen == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    report_no_window(message, capacity);
+    SDL_Quit();
+    return false;
+  }
+  window_host.sdl_started = true;
+  // SDL falls back to drivers that show nothing; a window nobody sees is no window, unless asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (chosen == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_SetError("no display found, only the %s driver", driver);
+    report_no_window(message, capacity);
+    window_host_close();
+    return false;
+  }
+  // Nearest-neighbour scaling must be chosen before the texture exists; presenting never waits for retrace.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  WindowHost& w = window_host;
+  w.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                              WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+  if (w.window != nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer != nullptr && SDL_RenderSetLogicalSize(w.renderer, LOGICAL_WIDTH, LOGICAL_HEIGHT) == 0) {
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                                  SCREEN_HEIGHT);
+  }
+  if (w.texture == nullptr) {
+    report_no_window(message, capacity);
+    window_host_close();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  w.ticks_per_picture = SDL_GetPerformanceFrequency() / PICTURES_PER_SECOND;
+  w.last_picture = 0;
+  w.shown = false;
+  return true;
+}
+
+void window_host_pump() {
+  WindowHost& w = window_host;
+  if (w.texture == nullptr) return;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (w.shown && now - w.last_picture < w.ticks_per_picture) return;
+  w.last_picture = now;
+  w.shown = true;
+  take_events();
+  show_display();
+}
+
+void window_host_close() {
+  WindowHost& w = window_host;
+  const bool started = w.sdl_started;
+  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+  if (w.window != nullptr) SDL_DestroyWindow(w.window);
+  w = WindowHost{};
+  if (started) SDL_Quit();
+}

@@ -1,0 +1,26 @@
+// The window host: the emulated PC's display shown in an SDL window about 70 times a second,
+// and the window's pointer and keys fed into the PC's mouse driver and keyboard buffer.
+#pragma once
+
+#include <cstdint>
+
+constexpr const char* WINDOW_TITLE = "spandemo";
+constexpr int WINDOW_WIDTH = 960;    // default window size, three times the logical size
+constexpr int WINDOW_HEIGHT = 720;
+constexpr int LOGICAL_WIDTH = 320;   // the 320 x 200 frame at a VGA monitor's 4:3 shape
+constexpr int LOGICAL_HEIGHT = 240;
+constexpr int PICTURES_PER_SECOND = 70;  // how often the window takes a fresh picture at most
+
+// Opens the window, its renderer and texture with the cursor hidden; false with a one-line reason
+// in `message` (naming SPANDEMO_HOST=headless) when that fails, nothing left open then.
+bool window_host_open(char* message, int capacity);
+// If 1/70 s has passed since the last picture: takes in the window's events and shows the display.
+void window_host_pump();
+// Closes the window and SDL; does nothing when none is open.
+void window_host_close();
+
+// The PC's 16-bit code (scan code high, character low) for a key pressed with the SDL scancode
+// `scancode` under the SDL modifier state `modifiers`; 0 for a key that puts nothing in the buffer.
+uint16_t pc_key_code(int scancode, int modifiers);
+// Maps a point in the 320 x 240 logical area to the mouse driver's 640 x 200 range, clamped.
+void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizontal, int32_t* vertical);

@@ -1,0 +1,429 @@
+// The hosts: reading the environment, the headless host's passes and mouse script, the screenshot
+// PNG read back with libpng, a window that cannot open, and the window host's key and pointer mapping.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "demo/platform/host.h"
+#include "demo/platform/pc.h"
+#include "demo/platform/services.h"
+#include "demo/platform/window_host.h"
+
+namespace {
+
+const char* const HOST_VARIABLES[] = {"SPANDEMO_HOST", "SPANDEMO_PASSES", "SPANDEMO_MOUSE", "SPANDEMO_SCREENSHOT"};
+
+// Sets `name` to `value`, or removes it when `value` is null.
+void put_env(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+// Each test starts with none of the host's variables set and closes whatever it opened.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : HOST_VARIABLES) unsetenv(name);
+    mouse_x = 0;
+    mouse_y = 0;
+  }
+  void TearDown() override {
+    host_close();
+    for (const char* name : HOST_VARIABLES) unsetenv(name);
+  }
+  // A file name in the test's temporary folder, removed first.
+  std::string temp_file(const char* name) {
+    std::string path = testing::TempDir() + "platform_host_test_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+    std::remove(path.c_str());
+    return path;
+  }
+};
+
+using HostEnvironment = HostTest;
+
+TEST_F(HostEnvironment, RefusesValuesThatDoNotParseWithOneLineNamingTheVariable) {
+  const struct {
+    const char* host;
+    const char* passes;
+    const char* mouse;
+    const char* screenshot;
+    const char* named;
+  } cases[] = {
+      {"", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
+      {"Headless", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
+      {"headless ", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
+      {"sdl", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
+      {"headless", "", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "abc", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "-1", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "+3", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", " 3", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "3 ", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "10x", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "1.5", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "2147483648", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", "99999999999999999999999", nullptr, nullptr, "SPANDEMO_PASSES"},
+      {"headless", nullptr, "", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "   ", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320,", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, ",100", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "640,100", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "639,200", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "-1,5", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "1,-5", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320, 100", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320,100,5", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320,100x", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320,100;0,0", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "320,100\t0,0", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, "0,0 9,9 abc", nullptr, "SPANDEMO_MOUSE"},
+      {"headless", nullptr, nullptr, "", "SPANDEMO_SCREENSHOT"},
+      {"window", nullptr, nullptr, "", "SPANDEMO_SCREENSHOT"},
+      {nullptr, nullptr, nullptr, "", "SPANDEMO_SCREENSHOT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HOST=" << (c.host ? c.host : "(unset)") << " PASSES="
+                                    << (c.passes ? c.passes : "(unset)") << " MOUSE=" << (c.mouse ? c.mouse : "(unset)")
+                                    << " SCREENSHOT=" << (c.screenshot ? c.screenshot : "(unset)"));
+    put_env("SPANDEMO_HOST", c.host);
+    put_env("SPANDEMO_PASSES", c.passes);
+    put_env("SPANDEMO_MOUSE", c.mouse);
+    put_env("SPANDEMO_SCREENSHOT", c.screenshot);
+    EXPECT_EQ(host_open(), HOST_BAD_SETTING);
+    const std::string message = host_error();
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(host.settings.kind, HOST_NONE);  // nothing was opened
+    host_close();
+  }
+}
+
+TEST_F(HostEnvironment, LongOrOddValuesStayOnOneShortLine) {
+  std::string long_value(5000, '7');
+  long_value[10] = '\n';
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_MOUSE", long_value.c_str());
+  ASSERT_EQ(host_open(), HOST_BAD_SETTING);
+  const std::string message = host_error();
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+  EXPECT_LT(message.size(), 200u);
+  const std::string long_path(SCREENSHOT_PATH_CAPACITY, 'p');
+  put_env("SPANDEMO_MOUSE", nullptr);
+  put_env("SPANDEMO_SCREENSHOT", long_path.c_str());
+  EXPECT_EQ(host_open(), HOST_BAD_SETTING);
+  EXPECT_NE(std::string(host_error()).find("SPANDEMO_SCREENSHOT"), std::string::npos);
+}
+
+TEST_F(HostEnvironment, AcceptsGoodValues) {
+  const struct {
+    const char* passes;
+    const char* mouse;
+    uint32_t expected_passes;
+    int expected_count;
+    MousePosition first, last;
+  } cases[] = {
+      {nullptr, nullptr, 1, 1, {320, 100}, {320, 100}},
+      {"0", "0,0", 0, 1, {0, 0}, {0, 0}},
+      {"10", "639,199", 10, 1, {639, 199}, {639, 199}},
+      {"007", "007,008", 7, 1, {7, 8}, {7, 8}},
+      {"2147483647", "1,2 3,4", 2147483647u, 2, {1, 2}, {3, 4}},
+      {"11", "  320,100   0,0 639,199 ", 11, 3, {320, 100}, {639, 199}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "PASSES=" << (c.passes ? c.passes : "(unset)")
+                                    << " MOUSE=" << (c.mouse ? c.mouse : "(unset)"));
+    put_env("SPANDEMO_HOST", "headless");
+    put_env("SPANDEMO_PASSES", c.passes);
+    put_env("SPANDEMO_MOUSE", c.mouse);
+    ASSERT_EQ(host_open(), HOST_OK) << host_error();
+    EXPECT_EQ(host.settings.kind, HOST_HEADLESS);
+    EXPECT_EQ(host.settings.passes, c.expected_passes);
+    ASSERT_EQ(host.settings.mouse_count, c.expected_count);
+    EXPECT_EQ(host.settings.mouse[0].x, c.first.x);
+    EXPECT_EQ(host.settings.mouse[0].y, c.first.y);
+    EXPECT_EQ(host.settings.mouse[c.expected_count - 1].x, c.last.x);
+    EXPECT_EQ(host.settings.mouse[c.expected_count - 1].y, c.last.y);
+    EXPECT_FALSE(host.settings.screenshot);
+    EXPECT_EQ(host_close(), HOST_OK);
+  }
+}
+
+TEST_F(HostEnvironment, MousePositionsUpToTheCapacityAndNoMore) {
+  std::string list;
+  for (int i = 0; i < MOUSE_SCRIPT_CAPACITY; ++i) list += std::to_string(i % 640) + "," + std::to_string(i % 200) + " ";
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_MOUSE", list.c_str());
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  EXPECT_EQ(host.settings.mouse_count, MOUSE_SCRIPT_CAPACITY);
+  list += "1,1";
+  put_env("SPANDEMO_MOUSE", list.c_str());
+  EXPECT_EQ(host_open(), HOST_BAD_SETTING);
+  EXPECT_NE(std::string(host_error()).find("SPANDEMO_MOUSE"), std::string::npos);
+}
+
+TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
+  const struct {
+    const char* host;
+    const char* video_driver;
+    const char* runtime_dir;
+  } cases[] = {
+      {nullptr, "x11", nullptr},
+      {"window", "x11", nullptr},
+      {nullptr, nullptr, nullptr},
+      {nullptr, nullptr, "/tmp"},  // SDL would fall back to a driver that shows nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HOST=" << (c.host ? c.host : "(unset)") << " SDL_VIDEODRIVER="
+                                    << (c.video_driver ? c.video_driver : "(unset)")
+                                    << " XDG_RUNTIME_DIR=" << (c.runtime_dir ? c.runtime_dir : "(unset)"));
+    put_env("SPANDEMO_HOST", c.host);
+    put_env("SDL_VIDEODRIVER", c.video_driver);
+    put_env("XDG_RUNTIME_DIR", c.runtime_dir);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(host_open(), HOST_NO_WINDOW);
+    const std::string message = host_error();
+    EXPECT_NE(message.find("SPANDEMO_HOST=headless"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(host.settings.kind, HOST_NONE);
+    EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);
+  }
+}
+
+using HeadlessHost = HostTest;
+
+TEST_F(HeadlessHost, KeyPendingIsZeroForTheFirstPassesThenEscOnEveryCall) {
+  for (const char* passes : {"0", "1", "3"}) {
+    SCOPED_TRACE(passes);
+    put_env("SPANDEMO_HOST", "headless");
+    put_env("SPANDEMO_PASSES", passes);
+    ASSERT_EQ(host_open(), HOST_OK) << host_error();
+    const int n = std::atoi(passes);
+    for (int call = 0; call < n; ++call) EXPECT_EQ(key_pending(), 0) << "call " << call;
+    for (int call = n; call < n + 4; ++call) EXPECT_EQ(key_pending(), KEY_ESC) << "call " << call;
+    EXPECT_EQ(bios_key_count(), 1);  // pushed once, never taken
+    host_close();
+  }
+}
+
+TEST_F(HeadlessHost, DefaultIsOnePass) {
+  put_env("SPANDEMO_HOST", "headless");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  EXPECT_EQ(key_pending(), 0);
+  EXPECT_EQ(key_pending(), KEY_ESC);
+}
+
+TEST_F(HeadlessHost, PollNumberKGivesPositionKModuloTheirNumber) {
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_MOUSE", "320,100 0,0 639,199");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  const struct {
+    int16_t x, y;
+  } expected[] = {{160, 100}, {0, 0}, {319, 199}, {160, 100}, {0, 0}, {319, 199}, {160, 100}};
+  for (const auto& e : expected) {
+    poll_mouse();
+    EXPECT_EQ(mouse_x, e.x);
+    EXPECT_EQ(mouse_y, e.y);
+  }
+  EXPECT_EQ(host.mouse_polls, 7u);
+}
+
+TEST_F(HeadlessHost, DefaultMouseIsTheCentre) {
+  put_env("SPANDEMO_HOST", "headless");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  poll_mouse();
+  EXPECT_EQ(mouse_x, 160);
+  EXPECT_EQ(mouse_y, 100);
+}
+
+TEST_F(HeadlessHost, AfterCloseTheServicesActAsTheBareMachine) {
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_PASSES", "0");
+  put_env("SPANDEMO_MOUSE", "0,0");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  host_close();
+  EXPECT_EQ(key_pending(), 0);
+  pc.mouse.raw_x = 50;
+  poll_mouse();
+  EXPECT_EQ(mouse_x, 25);
+}
+
+// What the test reads back from a PNG file.
+struct PngContents {
+  png_uint_32 width, height;
+  int bit_depth, colour_type, palette_count;
+  png_color palette[256];
+  uint8_t pixels[FRAME_BYTES];
+};
+
+// Reads a 320 x 200 palette PNG with libpng; false when it is not one.
+bool read_png(const char* path, PngContents* out) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &out->width, &out->height, &out->bit_depth, &out->colour_type, nullptr, nullptr, nullptr);
+    png_colorp palette = nullptr;
+    out->palette_count = 0;
+    if (png_get_PLTE(png, info, &palette, &out->palette_count) != 0) {
+      std::memcpy(out->palette, palette, sizeof(png_color) * static_cast<size_t>(out->palette_count));
+    }
+    if (out->width == SCREEN_WIDTH && out->height == SCREEN_HEIGHT && out->bit_depth == 8) {
+      png_bytep rows[SCREEN_HEIGHT];
+      for (int y = 0; y < SCREEN_HEIGHT; ++y) rows[y] = out->pixels + y * SCREEN_WIDTH;
+      png_read_image(png, rows);
+      png_read_end(png, nullptr);
+      ok = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return ok;
+}
+
+using Screenshot = HostTest;
+
+TEST_F(Screenshot, SwitchToTextModeWritesTheFrameAsAnIndexedPngOfTheWidenedDac) {
+  const std::string path = temp_file("shot.png");
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_SCREENSHOT", path.c_str());
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+
+  set_graphics_mode();
+  uint8_t block[PALETTE_ENTRIES * 3];
+  for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) block[i] = static_cast<uint8_t>(i * 5 + i / 3);
+  block[3] = 200;  // only the low six bits reach the DAC: 8, shown as 32
+  load_palette(block);
+  for (int i = 0; i < FRAME_BYTES; ++i) display_frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) ^ (i / 97));
+  uint8_t expected_pixels[FRAME_BYTES];
+  std::memcpy(expected_pixels, display_frame, FRAME_BYTES);
+  EXPECT_FALSE(std::filesystem::exists(path));  // nothing before the switch
+
+  set_text_mode();
+  EXPECT_EQ(display_frame[12345], 0);  // the mode set cleared the frame after the picture was taken
+  EXPECT_EQ(host_close(), HOST_OK) << host_error();
+
+  static PngContents png;
+  ASSERT_TRUE(read_png(path.c_str(), &png));
+  EXPECT_EQ(png.width, 320u);
+  EXPECT_EQ(png.height, 200u);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(png.palette_count, 256);
+  for (int entry = 0; entry < 256; ++entry) {
+    SCOPED_TRACE(entry);
+    const uint8_t* rgb = block + entry * 3;
+    ASSERT_EQ(png.palette[entry].red, dac_to_8_bits(rgb[0]));
+    ASSERT_EQ(png.palette[entry].green, dac_to_8_bits(rgb[1]));
+    ASSERT_EQ(png.palette[entry].blue, dac_to_8_bits(rgb[2]));
+  }
+  EXPECT_EQ(png.palette[1].red, 32);
+  EXPECT_EQ(png.palette[255].blue, dac_to_8_bits(block[767]));
+  EXPECT_EQ(std::memcmp(png.pixels, expected_pixels, FRAME_BYTES), 0);
+}
+
+TEST_F(Screenshot, KeyWaitingAtOnceGivesTheClearedFrameUnderTheLoadedPalette) {
+  const std::string path = temp_file("cleared.png");
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_PASSES", "0");
+  put_env("SPANDEMO_SCREENSHOT", path.c_str());
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  set_graphics_mode();
+  uint8_t block[PALETTE_ENTRIES * 3];
+  std::memset(block, 63, sizeof block);
+  load_palette(block);
+  ASSERT_NE(key_pending(), 0);
+  set_text_mode();
+  EXPECT_EQ(host_close(), HOST_OK) << host_error();
+
+  static PngContents png;
+  ASSERT_TRUE(read_png(path.c_str(), &png));
+  for (int i = 0; i < FRAME_BYTES; ++i) ASSERT_EQ(png.pixels[i], 0) << i;
+  EXPECT_EQ(png.palette[0].red, 255);
+}
+
+TEST_F(Screenshot, FileThatCannotBeWrittenIsReportedAtClose) {
+  const std::string path = testing::TempDir() + "no-such-folder/shot.png";
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_SCREENSHOT", path.c_str());
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  set_graphics_mode();
+  set_text_mode();
+  EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);  // the switch happens all the same
+  EXPECT_EQ(host_close(), HOST_SCREENSHOT_FAILED);
+  const std::string message = host_error();
+  EXPECT_NE(message.find("SPANDEMO_SCREENSHOT"), std::string::npos) << message;
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+TEST_F(Screenshot, NoneWithoutTheVariable) {
+  const std::string path = temp_file("unasked.png");
+  put_env("SPANDEMO_HOST", "headless");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  set_graphics_mode();
+  set_text_mode();
+  EXPECT_EQ(host_close(), HOST_OK);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WindowKeys, PressesGiveThePcCodes) {
+  const struct {
+    SDL_Scancode scancode;
+    int modifiers;
+    uint16_t code;
+  } cases[] = {
+      {SDL_SCANCODE_A, KMOD_NONE, 0x1E61},     {SDL_SCANCODE_A, KMOD_LSHIFT, 0x1E41},
+      {SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},     {SDL_SCANCODE_A, KMOD_CAPS | KMOD_RSHIFT, 0x1E61},
+      {SDL_SCANCODE_Z, KMOD_NONE, 0x2C7A},     {SDL_SCANCODE_Q, KMOD_NONE, 0x1071},
+      {SDL_SCANCODE_1, KMOD_NONE, 0x0231},     {SDL_SCANCODE_1, KMOD_SHIFT, 0x0221},
+      {SDL_SCANCODE_0, KMOD_NONE, 0x0B30},     {SDL_SCANCODE_1, KMOD_CAPS, 0x0231},
+      {SDL_SCANCODE_ESCAPE, KMOD_NONE, 0x011B}, {SDL_SCANCODE_RETURN, KMOD_NONE, 0x1C0D},
+      {SDL_SCANCODE_SPACE, KMOD_NONE, 0x3920}, {SDL_SCANCODE_UP, KMOD_NONE, 0x4800},
+      {SDL_SCANCODE_DOWN, KMOD_NONE, 0x5000},  {SDL_SCANCODE_LEFT, KMOD_NONE, 0x4B00},
+      {SDL_SCANCODE_RIGHT, KMOD_NONE, 0x4D00}, {SDL_SCANCODE_F1, KMOD_NONE, 0x3B00},
+      {SDL_SCANCODE_F10, KMOD_NONE, 0x4400},   {SDL_SCANCODE_A, KMOD_LCTRL, 0x1E01},
+      {SDL_SCANCODE_X, KMOD_LALT, 0x2D00},     {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 0},
+      {SDL_SCANCODE_RCTRL, KMOD_RCTRL, 0},     {SDL_SCANCODE_LALT, KMOD_LALT, 0},
+      {SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, 0},   {SDL_SCANCODE_LGUI, KMOD_LGUI, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.scancode) << " mod " << c.modifiers);
+    EXPECT_EQ(pc_key_code(c.scancode, c.modifiers), c.code);
+  }
+}
+
+TEST(WindowPointer, LogicalPointsMapToTheDriverRangeClamped) {
+  const struct {
+    float lx, ly;
+    int32_t h, v;
+  } cases[] = {
+      {0, 0, 0, 0},           {0.5f, 1.2f, 1, 1},       {160, 120, 320, 100},     {319.9f, 239.9f, 639, 199},
+      {320, 240, 639, 199},   {-3, -40, 0, 0},          {500, 300, 639, 199},     {100.25f, 60, 200, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lx << "," << c.ly);
+    int32_t h = -1, v = -1;
+    logical_point_to_mouse(c.lx, c.ly, &h, &v);
+    EXPECT_EQ(h, c.h);
+    EXPECT_EQ(v, c.v);
+  }
+}
+
+}  // namespace
