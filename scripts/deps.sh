@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev)
 if [ "${1:-}" = test ]; then
   # Independent PCX writers, the window test under a virtual X server, fuzzing and the peers of the benchmark.
-  packages+=(imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps clang libclang-rt-14-dev liballegro4-dev valgrind)
+  packages+=(imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth clang libclang-rt-14-dev liballegro4-dev valgrind)
 fi
 
 missing=()
