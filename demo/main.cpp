@@ -32,6 +32,7 @@ int main() {
   while (key_pending() == 0) frame_number = run_pass(frame_number);
   // The keystroke that ended the loop stays in the keyboard buffer.
   set_text_mode();
-  host_close();
-  return 0;
+  status = host_close();
+  if (status != 0) std::fprintf(stderr, "spandemo: %s\n", host_error());
+  return status;
 }
