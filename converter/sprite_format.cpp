@@ -1,13 +1,64 @@
 // The sprite row encoder and the run count checks that let a picture be refused before anything is written.
 #include "converter/sprite_format.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
+// Rows are scanned eight pixels at a time where the machine stores words low byte first.
+constexpr bool WORD_SCAN = std::endian::native == std::endian::little;
+constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// The eight pixels at row[0..7] as one word, pixel 0 in the low byte.
+static inline uint64_t load_pixels(const uint8_t* row) {
+  uint64_t word;
+  memcpy(&word, row, sizeof word);
+  return word;
+}
+
+// The high bit of every byte of word that is TRANSPARENT_INDEX, and no other bit.
+static inline uint64_t transparent_bytes(uint64_t word) {
+  uint64_t inverted = ~word;  // transparent bytes become 0
+  return ~(((inverted & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | inverted) & HIGH_BITS;
+}
+
+// First position from position on (below width) whose pixel is TRANSPARENT_INDEX, or width.
+static uint32_t find_transparent(const uint8_t* row, uint32_t position, uint32_t width) {
+  if (position >= width) return width;
+  const void* found = memchr(row + position, TRANSPARENT_INDEX, width - position);
+  return found == nullptr ? width : static_cast<uint32_t>(static_cast<const uint8_t*>(found) - row);
+}
+
+// First position from position on (below width) whose pixel is not TRANSPARENT_INDEX, or width.
+static uint32_t find_opaque(const uint8_t* row, uint32_t position, uint32_t width) {
+  if (WORD_SCAN) {
+    while (position + 8 <= width) {
+      uint64_t opaque = ~transparent_bytes(load_pixels(row + position)) & HIGH_BITS;
+      if (opaque != 0) return position + static_cast<uint32_t>(std::countr_zero(opaque)) / 8;
+      position += 8;
+    }
+  }
+  while (position < width && row[position] == TRANSPARENT_INDEX) position++;
+  return position;
+}
+
 uint32_t count_row_runs(const uint8_t* row, uint16_t width) {
+  // A run starts at every opaque pixel whose left neighbour is transparent or the row's edge.
   uint32_t runs = 0;
-  bool in_run = false;
-  for (uint32_t x = 0; x < width; x++) {
+  uint32_t x = 0;
+  uint64_t left_transparent = HIGH_BITS >> 56 << 56;  // the edge counts as transparent
+  if (WORD_SCAN) {
+    for (; x + 8 <= width; x += 8) {
+      uint64_t transparent = transparent_bytes(load_pixels(row + x));
+      uint64_t before = (transparent << 8) | (left_transparent >> 56);
+      uint64_t starts = (~transparent & before & HIGH_BITS) >> 7;  // 0 or 1 in every byte
+      runs += static_cast<uint32_t>((starts * 0x0101010101010101ULL) >> 56);
+      left_transparent = transparent;
+    }
+  }
+  bool in_run = x > 0 && row[x - 1] != TRANSPARENT_INDEX;
+  for (; x < width; x++) {
     bool opaque = row[x] != TRANSPARENT_INDEX;
     if (opaque && !in_run) runs++;
     in_run = opaque;
@@ -34,17 +85,11 @@ int32_t encode_sprite_row(const uint8_t* row, uint16_t width, uint8_t* out) {
   int run_count = 0;
   uint32_t position = 0;
   while (position < width) {
-    uint32_t skip = 0;
-    while (position < width && row[position] == TRANSPARENT_INDEX) {
-      skip++;
-      position++;
-    }
-    if (position == width) break;  // the rest of the row is transparent and leaves no trace
-    uint32_t length = 0;
-    while (position < width && row[position] != TRANSPARENT_INDEX) {
-      length++;
-      position++;
-    }
+    uint32_t opaque_start = find_opaque(row, position, width);
+    if (opaque_start == width) break;  // the rest of the row is transparent and leaves no trace
+    uint32_t skip = opaque_start - position;
+    position = find_transparent(row, opaque_start, width);
+    uint32_t length = position - opaque_start;
     if (run_count == MAX_ROW_RUNS) return ROW_TOO_MANY_RUNS;
     table[run_count].skip = static_cast<uint16_t>(skip);
     table[run_count].length = static_cast<uint16_t>(length);
