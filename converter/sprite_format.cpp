@@ -43,27 +43,20 @@ static uint32_t find_opaque(const uint8_t* row, uint32_t position, uint32_t widt
   return position;
 }
 
-uint32_t count_row_runs(const uint8_t* row, uint16_t width) {
-  // A run starts at every opaque pixel whose left neighbour is transparent or the row's edge.
+// Runs in the row of width pixels, counted by jumping from run to run; stops early once the count
+// passes limit, so a crowded row costs no more than its first limit runs.
+static uint32_t count_runs_up_to(const uint8_t* row, uint32_t width, uint32_t limit) {
   uint32_t runs = 0;
-  uint32_t x = 0;
-  uint64_t left_transparent = HIGH_BITS >> 56 << 56;  // the edge counts as transparent
-  if (WORD_SCAN) {
-    for (; x + 8 <= width; x += 8) {
-      uint64_t transparent = transparent_bytes(load_pixels(row + x));
-      uint64_t before = (transparent << 8) | (left_transparent >> 56);
-      uint64_t starts = (~transparent & before & HIGH_BITS) >> 7;  // 0 or 1 in every byte
-      runs += static_cast<uint32_t>((starts * 0x0101010101010101ULL) >> 56);
-      left_transparent = transparent;
-    }
-  }
-  bool in_run = x > 0 && row[x - 1] != TRANSPARENT_INDEX;
-  for (; x < width; x++) {
-    bool opaque = row[x] != TRANSPARENT_INDEX;
-    if (opaque && !in_run) runs++;
-    in_run = opaque;
+  uint32_t position = find_opaque(row, 0, width);
+  while (position < width && runs <= limit) {
+    runs++;
+    position = find_opaque(row, find_transparent(row, position, width), width);
   }
   return runs;
+}
+
+uint32_t count_row_runs(const uint8_t* row, uint16_t width) {
+  return count_runs_up_to(row, width, UINT32_MAX);
 }
 
 uint32_t find_overfull_row(const uint8_t* pixels, uint16_t width, uint32_t height, uint32_t* runs) {
@@ -71,9 +64,9 @@ uint32_t find_overfull_row(const uint8_t* pixels, uint16_t width, uint32_t heigh
   // A row of w pixels has at most (w + 1) / 2 runs, so narrow pictures always fit.
   if ((static_cast<uint32_t>(width) + 1) / 2 <= static_cast<uint32_t>(MAX_ROW_RUNS)) return height;
   for (uint32_t r = 0; r < height; r++) {
-    uint32_t count = count_row_runs(pixels + static_cast<size_t>(r) * width, width);
-    if (count > static_cast<uint32_t>(MAX_ROW_RUNS)) {
-      *runs = count;
+    const uint8_t* row = pixels + static_cast<size_t>(r) * width;
+    if (count_runs_up_to(row, width, MAX_ROW_RUNS) > static_cast<uint32_t>(MAX_ROW_RUNS)) {
+      *runs = count_row_runs(row, width);
       return r;
     }
   }
