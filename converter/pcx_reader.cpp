@@ -1,6 +1,7 @@
 // The PCX reader: header fields, line decoding and whole pictures from a file or a memory block.
 #include "converter/pcx_reader.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,10 +50,63 @@ uint16_t pcx_height(const PcxHeader* header) {
   return static_cast<uint16_t>(header->ymax - header->ymin + 1);
 }
 
+// Next byte of input through the caller's copies of its read position, kept in registers while a
+// line is decoded (row stores could otherwise alias them); refills or reports PCX_END as needed.
+static inline int fetch_pcx_byte(PcxInput* input, const uint8_t** next, const uint8_t** end) {
+  if (*next != *end) return *(*next)++;
+  input->next = *next;
+  int byte = next_pcx_byte(input);
+  *next = input->next;
+  *end = input->end;
+  return byte;
+}
+
+// Decodes one group of codes from a stretch where no bound can be reached: the plain pixels among
+// the next eight bytes up to the first run marker in one copy, then that run and the runs straight
+// after it. Stores may reach 63 bytes past the pixels they place; those bytes lie inside the row and
+// are written again later, by the following codes or by the 255 fill at the line's end.
+static inline void decode_pcx_group(const uint8_t** next_at, const uint8_t* end, uint16_t bytes_per_line,
+                                    uint8_t* row, uint16_t width, uint32_t* produced_at) {
+  const uint8_t* next = *next_at;
+  uint32_t produced = *produced_at;
+  uint64_t word;
+  memcpy(&word, next, sizeof word);
+  memcpy(row + produced, &word, sizeof word);
+  uint64_t markers = word & (word << 1) & 0x8080808080808080ULL;  // bytes with both top bits set
+  if (markers == 0) {
+    *next_at = next + 8;
+    *produced_at = produced + 8;
+    return;
+  }
+  uint32_t plain = static_cast<uint32_t>(std::countr_zero(markers)) / 8;  // bytes before the marker
+  produced += plain;
+  next += plain;
+  do {
+    uint32_t count = next[0] & PCX_COUNT_MASK;
+    uint8_t value = next[1];
+    next += 2;
+    uint64_t pixels = 0x0101010101010101ULL * value;
+    memcpy(row + produced, &pixels, sizeof pixels);
+    if (count > sizeof pixels) memset(row + produced, value, count);
+    produced += count;
+  } while (produced < bytes_per_line && produced + PCX_COUNT_MASK + 1 <= width && end - next >= 2 &&
+           next[0] >= PCX_RUN_MARKER);
+  *next_at = next;
+  *produced_at = produced;
+}
+
 void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width) {
+  const uint8_t* next = input->next;
+  const uint8_t* end = input->end;
   uint32_t produced = 0;
   while (produced < bytes_per_line) {
-    int code = next_pcx_byte(input);
+    // Far from both ends of the line and with the bytes at hand: eight bytes at a time.
+    if (produced + 8 <= bytes_per_line && produced + 8 + PCX_COUNT_MASK + 1 <= width && end - next >= 9) {
+      decode_pcx_group(&next, end, bytes_per_line, row, width, &produced);
+      continue;
+    }
+    // Otherwise code by code, with every bound tested.
+    int code = fetch_pcx_byte(input, &next, &end);
     if (code != PCX_END && code < PCX_RUN_MARKER) {
       if (produced < width) row[produced] = static_cast<uint8_t>(code);
       produced += 1;
@@ -60,7 +114,7 @@ void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uin
     }
     // A run marker; the end of the data acts as one with count 63 (its low six bits) repeating 255.
     uint32_t count = static_cast<uint32_t>(code) & PCX_COUNT_MASK;
-    int value = next_pcx_byte(input);
+    int value = fetch_pcx_byte(input, &next, &end);
     uint8_t pixel = value == PCX_END ? PCX_MISSING_PIXEL : static_cast<uint8_t>(value);
     if (produced < width) {
       uint32_t room = width - produced;
@@ -68,6 +122,7 @@ void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uin
     }
     produced += count;
   }
+  input->next = next;
   if (produced < width) memset(row + produced, PCX_MISSING_PIXEL, width - produced);
 }
 

@@ -1,18 +1,62 @@
 // The sprite row encoder and the run count checks that let a picture be refused before anything is written.
 #include "converter/sprite_format.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
-uint32_t count_row_runs(const uint8_t* row, uint16_t width) {
+// Rows are scanned eight pixels at a time where the machine stores words low byte first.
+constexpr bool WORD_SCAN = std::endian::native == std::endian::little;
+constexpr uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// The eight pixels at row[0..7] as one word, pixel 0 in the low byte.
+static inline uint64_t load_pixels(const uint8_t* row) {
+  uint64_t word;
+  memcpy(&word, row, sizeof word);
+  return word;
+}
+
+// The high bit of every byte of word that is TRANSPARENT_INDEX, and no other bit.
+static inline uint64_t transparent_bytes(uint64_t word) {
+  uint64_t inverted = ~word;  // transparent bytes become 0
+  return ~(((inverted & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | inverted) & HIGH_BITS;
+}
+
+// First position from position on (below width) whose pixel is TRANSPARENT_INDEX, or width.
+static uint32_t find_transparent(const uint8_t* row, uint32_t position, uint32_t width) {
+  if (position >= width) return width;
+  const void* found = memchr(row + position, TRANSPARENT_INDEX, width - position);
+  return found == nullptr ? width : static_cast<uint32_t>(static_cast<const uint8_t*>(found) - row);
+}
+
+// First position from position on (below width) whose pixel is not TRANSPARENT_INDEX, or width.
+static uint32_t find_opaque(const uint8_t* row, uint32_t position, uint32_t width) {
+  if (WORD_SCAN) {
+    while (position + 8 <= width) {
+      uint64_t opaque = ~transparent_bytes(load_pixels(row + position)) & HIGH_BITS;
+      if (opaque != 0) return position + static_cast<uint32_t>(std::countr_zero(opaque)) / 8;
+      position += 8;
+    }
+  }
+  while (position < width && row[position] == TRANSPARENT_INDEX) position++;
+  return position;
+}
+
+// Runs in the row of width pixels, counted by jumping from run to run; stops early once the count
+// passes limit, so a crowded row costs no more than its first limit runs.
+static uint32_t count_runs_up_to(const uint8_t* row, uint32_t width, uint32_t limit) {
   uint32_t runs = 0;
-  bool in_run = false;
-  for (uint32_t x = 0; x < width; x++) {
-    bool opaque = row[x] != TRANSPARENT_INDEX;
-    if (opaque && !in_run) runs++;
-    in_run = opaque;
+  uint32_t position = find_opaque(row, 0, width);
+  while (position < width && runs <= limit) {
+    runs++;
+    position = find_opaque(row, find_transparent(row, position, width), width);
   }
   return runs;
+}
+
+uint32_t count_row_runs(const uint8_t* row, uint16_t width) {
+  return count_runs_up_to(row, width, UINT32_MAX);
 }
 
 uint32_t find_overfull_row(const uint8_t* pixels, uint16_t width, uint32_t height, uint32_t* runs) {
@@ -20,9 +64,9 @@ uint32_t find_overfull_row(const uint8_t* pixels, uint16_t width, uint32_t heigh
   // A row of w pixels has at most (w + 1) / 2 runs, so narrow pictures always fit.
   if ((static_cast<uint32_t>(width) + 1) / 2 <= static_cast<uint32_t>(MAX_ROW_RUNS)) return height;
   for (uint32_t r = 0; r < height; r++) {
-    uint32_t count = count_row_runs(pixels + static_cast<size_t>(r) * width, width);
-    if (count > static_cast<uint32_t>(MAX_ROW_RUNS)) {
-      *runs = count;
+    const uint8_t* row = pixels + static_cast<size_t>(r) * width;
+    if (count_runs_up_to(row, width, MAX_ROW_RUNS) > static_cast<uint32_t>(MAX_ROW_RUNS)) {
+      *runs = count_row_runs(row, width);
       return r;
     }
   }
@@ -34,17 +78,11 @@ int32_t encode_sprite_row(const uint8_t* row, uint16_t width, uint8_t* out) {
   int run_count = 0;
   uint32_t position = 0;
   while (position < width) {
-    uint32_t skip = 0;
-    while (position < width && row[position] == TRANSPARENT_INDEX) {
-      skip++;
-      position++;
-    }
-    if (position == width) break;  // the rest of the row is transparent and leaves no trace
-    uint32_t length = 0;
-    while (position < width && row[position] != TRANSPARENT_INDEX) {
-      length++;
-      position++;
-    }
+    uint32_t opaque_start = find_opaque(row, position, width);
+    if (opaque_start == width) break;  // the rest of the row is transparent and leaves no trace
+    uint32_t skip = opaque_start - position;
+    position = find_transparent(row, opaque_start, width);
+    uint32_t length = position - opaque_start;
     if (run_count == MAX_ROW_RUNS) return ROW_TOO_MANY_RUNS;
     table[run_count].skip = static_cast<uint16_t>(skip);
     table[run_count].length = static_cast<uint16_t>(length);

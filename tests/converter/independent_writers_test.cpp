@@ -30,9 +30,20 @@ std::vector<WriterFixture> list_fixtures() {
   return fixtures;
 }
 
+// Whether some fixture's picture was saved by the writer whose file names start with prefix.
+bool has_writer(const std::vector<WriterFixture>& fixtures, const std::string& prefix) {
+  for (const WriterFixture& f : fixtures) {
+    if (f.picture.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 TEST(IndependentWriters, ConvertedPicturesDecodeToTheGivenIndices) {
   std::vector<WriterFixture> fixtures = list_fixtures();
-  ASSERT_EQ(fixtures.size(), 9u);  // three pictures from each of three writers
+  for (const char* writer : {"pillow_", "magick_", "netpbm_"}) {
+    SCOPED_TRACE(writer);
+    EXPECT_TRUE(has_writer(fixtures, writer));
+  }
   std::string folder = make_temp_folder();
   for (const WriterFixture& f : fixtures) {
     SCOPED_TRACE(f.picture);

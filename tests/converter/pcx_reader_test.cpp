@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 #include "tests/converter/converter_test_support.h"
 
@@ -56,6 +57,58 @@ TEST(PcxDecodeLine, DecodesLinesIntoRows) {
     }
     EXPECT_EQ(Bytes(rows.get(), rows.get() + c.rows.size()), c.rows);
     EXPECT_EQ(static_cast<size_t>(input->next - c.data.data()), c.bytes_consumed);
+  }
+}
+
+// The line decoding rules followed one code at a time, for comparison: rows top first, width x height.
+Bytes plain_decode(const Bytes& data, uint16_t width, uint32_t height, uint16_t bytes_per_line) {
+  Bytes rows(static_cast<size_t>(width) * height, 255);
+  size_t at = 0;
+  for (uint32_t r = 0; r < height; r++) {
+    uint32_t produced = 0;
+    while (produced < bytes_per_line) {
+      int code = at < data.size() ? data[at++] : -1;
+      uint32_t count = 1;
+      int value = code;
+      if (code < 0 || code >= 0xC0) {
+        count = static_cast<uint32_t>(code) & 0x3F;
+        value = at < data.size() ? data[at++] : 255;
+      }
+      for (uint32_t i = 0; i < count; i++, produced++) {
+        if (produced < width) rows[r * width + produced] = static_cast<uint8_t>(value);
+      }
+    }
+  }
+  return rows;
+}
+
+TEST(PcxDecodeLine, AgreesWithCodeByCodeDecodingOnRandomData) {
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 300; trial++) {
+    uint16_t width = static_cast<uint16_t>(1 + random() % 400);
+    uint32_t height = 1 + random() % 6;
+    uint16_t bytes_per_line = static_cast<uint16_t>(trial % 3 == 0 ? random() % 500 : width + random() % 3);
+    // Codes biased per trial from all plain pixels to all runs, with C0 and long runs among them.
+    int run_share = static_cast<int>(random() % 101);
+    Bytes data;
+    size_t length = random() % (static_cast<size_t>(bytes_per_line) * height + 50);
+    while (data.size() < length) {
+      if (static_cast<int>(random() % 100) < run_share) {
+        data.push_back(static_cast<uint8_t>(0xC0 | random() % 64));
+        data.push_back(static_cast<uint8_t>(random()));
+      } else {
+        data.push_back(static_cast<uint8_t>(random() % 0xC0));
+      }
+    }
+    if (trial % 5 == 0 && !data.empty()) data.pop_back();  // sometimes end on a marker
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": width " + std::to_string(width) + ", bytes_per_line " +
+                 std::to_string(bytes_per_line) + ", " + std::to_string(data.size()) + " bytes");
+    Bytes file = make_pcx(width, static_cast<uint16_t>(height), bytes_per_line, data);
+    IndexedImage image = read_pcx_memory(file.data(), file.size(), nullptr);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + static_cast<size_t>(width) * height),
+              plain_decode(data, width, height, bytes_per_line));
+    free_indexed_image(&image);
   }
 }
 
