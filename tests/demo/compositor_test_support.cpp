@@ -112,3 +112,17 @@ void paint_picture(std::vector<uint8_t>& frame, int x, int y, const TestPicture&
     }
   }
 }
+
+std::vector<uint8_t> render_from_spans() {
+  std::vector<uint8_t> frame(FRAME_BYTES);
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    int32_t covered = 0;
+    for (const Span& span : line_spans(y)) {
+      for (int n = 0; n < span.length && covered + n < SCREEN_WIDTH; ++n) {
+        frame[static_cast<size_t>(y) * SCREEN_WIDTH + covered + n] = span.source[n];
+      }
+      covered += span.length;
+    }
+  }
+  return frame;
+}

@@ -41,3 +41,6 @@ std::vector<uint8_t> make_test_background(int seed);
 
 // Paints the picture's opaque pixels onto a 320 x 200 frame at (x, y), clipped at the screen's edges.
 void paint_picture(std::vector<uint8_t>& frame, int x, int y, const TestPicture& picture);
+
+// The 320 x 200 frame that the line lists describe, each pixel read through its span's source.
+std::vector<uint8_t> render_from_spans();
