@@ -249,19 +249,27 @@ class SpanInsertProperty : public SpanInsert {
     return count;
   }
 
-  // True when line y reads exactly as the reference does.
-  void expect_line_matches(int y) {
-    const std::vector<Span> spans = line_spans(y);
+  // Empty when line y holds a valid list that reads exactly as the reference does, else what differs.
+  std::string line_mismatch(int y) const {
+    const Span* entries = line_entries(y);
+    const uint8_t* const* expected = reference_.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
     int32_t covered = 0;
-    for (const Span& span : spans) {
-      for (int n = 0; n < span.length && covered + n < SCREEN_WIDTH; ++n) {
-        if (span.source + n != reference_[static_cast<size_t>(y) * SCREEN_WIDTH + covered + n]) {
-          FAIL() << "line " << y << " pixel " << covered + n << " differs from the painted reference";
+    for (int k = 0; covered < SCREEN_WIDTH; ++k) {
+      if (k == MAX_SPANS) return "line " + std::to_string(y) + " runs past MAX_SPANS entries";
+      const Span& span = entries[k];
+      if (span.length < 1 || covered + span.length > SCREEN_WIDTH) {
+        return "line " + std::to_string(y) + " span " + std::to_string(k) + " has length " +
+               std::to_string(span.length);
+      }
+      for (int n = 0; n < span.length; ++n) {
+        if (span.source + n != expected[covered + n]) {
+          return "line " + std::to_string(y) + " pixel " + std::to_string(covered + n) +
+                 " differs from the painted reference";
         }
       }
       covered += span.length;
     }
-    ASSERT_EQ(covered, SCREEN_WIDTH) << "line " << y;
+    return "";
   }
 
   Reference reference_;
@@ -269,7 +277,7 @@ class SpanInsertProperty : public SpanInsert {
 
 TEST_F(SpanInsertProperty, RandomSequencesMatchPaintedReference) {
   std::vector<uint8_t> pool(SPRITE_BLOCK_BYTES * 2);
-  const int band[] = {0, 1, 2, 197, 198, 199};  // lines most insertions go to, checked after each one
+  const int band[] = {0, 1, 2, 197, 198, 199};  // lines most insertions go to
   uint64_t accepted = 0;
   uint64_t dropped_seen = 0;
   uint64_t grew_by_two = 0;
@@ -321,30 +329,35 @@ TEST_F(SpanInsertProperty, RandomSequencesMatchPaintedReference) {
 
       span_insert(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(length), source);
 
-      SCOPED_TRACE("insertion " + std::to_string(i) + ": x " + std::to_string(x) + " y " + std::to_string(y) +
-                   " length " + std::to_string(length));
+      // Described only when a check fails.
+      auto where = [&] {
+        return "insertion " + std::to_string(i) + ": x " + std::to_string(x) + " y " + std::to_string(y) +
+               " length " + std::to_string(length);
+      };
       if (overflows) {
-        ASSERT_EQ(span_buffer.dropped_inserts, dropped + 1);
-        ASSERT_EQ(line_spans(y), before);
+        ASSERT_EQ(span_buffer.dropped_inserts, dropped + 1) << where();
+        ASSERT_EQ(line_spans(y), before) << where();
         ++dropped_seen;
       } else {
-        ASSERT_EQ(span_buffer.dropped_inserts, dropped);
+        ASSERT_EQ(span_buffer.dropped_inserts, dropped) << where();
         paint(x, y, length, source);
         if (visible) {
           const size_t after = line_spans(y).size();
-          ASSERT_LE(after, before.size() + 2);
-          ASSERT_EQ(after, spans_after(before, start, end));
+          ASSERT_LE(after, before.size() + 2) << where();
+          ASSERT_EQ(after, spans_after(before, start, end)) << where();
           if (after == before.size() + 2) ++grew_by_two;
           if (after == static_cast<size_t>(MAX_SPANS)) reached_max = true;
           ++accepted;
         }
       }
       if (on_line) {
-        ASSERT_NO_FATAL_FAILURE(expect_line_matches(y));
+        ASSERT_EQ(line_mismatch(y), "") << where();
       }
-      for (const int line : band) ASSERT_NO_FATAL_FAILURE(expect_line_matches(line));
+      // One more line of the band in turn, so that a change to a line not inserted into shows soon.
+      const int witness = band[i % 6];
+      ASSERT_EQ(line_mismatch(witness), "") << where();
     }
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) ASSERT_NO_FATAL_FAILURE(expect_line_matches(y));
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) ASSERT_EQ(line_mismatch(y), "");
   }
   // The sequences did exercise what they are meant to.
   EXPECT_GT(accepted, 100000u);
