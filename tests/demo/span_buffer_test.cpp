@@ -144,9 +144,13 @@ TEST_F(SpanInsert, LinesOffTheScreenChangeNothing) {
   }
 }
 
-// Inserts one-pixel spans with a gap between them on line 5 until the line holds `spans` spans.
-void fill_line(int y, int spans, const uint8_t* source) {
-  for (int k = 0; 1 + 2 * (k + 1) <= spans; ++k) span_insert(static_cast<int16_t>(1 + 2 * k), static_cast<int16_t>(y), 1, source + k);
+// Inserts one-pixel spans with a gap between them on a line holding one span until it holds `spans`
+// (an odd count): from pixel 1 rightwards, or from the right, at pixel 318 leftwards.
+void fill_line(int y, int spans, const uint8_t* source, bool from_right = false) {
+  for (int k = 0; 1 + 2 * (k + 1) <= spans; ++k) {
+    const int x = from_right ? 318 - 2 * k : 1 + 2 * k;
+    span_insert(static_cast<int16_t>(x), static_cast<int16_t>(y), 1, source + k);
+  }
 }
 
 TEST_F(SpanInsert, FillsLineToExactlyMaxSpans) {
@@ -165,23 +169,28 @@ TEST_F(SpanInsert, FillsLineToExactlyMaxSpans) {
 TEST_F(SpanInsert, DropsInsertionBeyondMaxSpansWhole) {
   struct DropCase {
     const char* name;
-    int filled;  // spans on line 5 before the insertion
+    int filled;       // spans on line 5 before the insertion
+    bool from_right;  // the one-pixel spans lie at the line's right end, the long span first
     int16_t x;
     int16_t length;
   };
-  // Each would leave line 5 with MAX_SPANS + 1 spans.
+  // Each would leave line 5 with MAX_SPANS + 1 spans; the excess shows while copying the spans
+  // before the new one, at the new one, at the cut piece after it, or among the spans after it.
   const DropCase cases[] = {
-      {"split in three, middle", MAX_SPANS - 1, 200, 5},
-      {"split in three, next to the last pixel", MAX_SPANS - 1, 318, 1},
-      {"split in three, next to the filled run", MAX_SPANS - 1, 63, 1},
-      {"split in three on a full line", MAX_SPANS, 100, 10},
-      {"cut of the long span on a full line", MAX_SPANS, 300, 19},
+      {"split in three, middle", MAX_SPANS - 1, false, 200, 5},
+      {"split in three, next to the last pixel", MAX_SPANS - 1, false, 318, 1},
+      {"split in three, next to the filled run", MAX_SPANS - 1, false, 63, 1},
+      {"split in three on a full line", MAX_SPANS, false, 100, 10},
+      {"cut of the long span on a full line", MAX_SPANS, false, 300, 19},
+      {"split in three before the filled run", MAX_SPANS - 1, true, 100, 5},
+      {"split in three before the filled run, full line", MAX_SPANS, true, 50, 5},
+      {"cut of the long span before the filled run, full line", MAX_SPANS, true, 200, 58},
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.name);
     span_insert(0, 5, SCREEN_WIDTH, row(5));
-    fill_line(5, MAX_SPANS - 1, blocks_[0].data());
-    if (c.filled == MAX_SPANS) span_insert(319, 5, 1, blocks_[1].data());
+    fill_line(5, MAX_SPANS - 1, blocks_[0].data(), c.from_right);
+    if (c.filled == MAX_SPANS) span_insert(c.from_right ? 0 : 319, 5, 1, blocks_[1].data());
     const std::vector<Span> before = line_spans(5);
     ASSERT_EQ(before.size(), static_cast<size_t>(c.filled));
     const uint64_t dropped = span_buffer.dropped_inserts;
