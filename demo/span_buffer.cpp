@@ -35,7 +35,7 @@ bool alloc_span_buffer() {
   return true;
 }
 
-// Builds into `rebuilt` the list `old` with the span {count, source} laid over pixels start to end - 1;
+// Builds into `rebuilt` the list `old` with the span from `source` laid over pixels start to end - 1;
 // false, as soon as it is known, when the result would need more than MAX_SPANS spans.
 static bool rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
   int p = 0;            // write position in the rebuilt list

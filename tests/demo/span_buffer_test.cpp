@@ -116,7 +116,7 @@ const std::vector<InsertCase> EDGE_CASES = {
     {"negative length", {{100, -5, S}}, {{320, B, 0}}},
 };
 
-TEST_F(SpanInsert, EdgeCasesOnLinesFiveAndLast) {
+TEST_F(SpanInsert, EdgeCasesOnLinesZeroFiveAndLast) {
   run_cases(EDGE_CASES, 5);
   run_cases(EDGE_CASES, 199);
   run_cases(EDGE_CASES, 0);
