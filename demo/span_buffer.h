@@ -1,0 +1,44 @@
+// The scan-line span buffer: for each of the 200 screen lines a list of spans, each a run of
+// adjacent pixels with a pointer to the colour-index bytes that fill it. It owns the lists, never the pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/screen.h"
+
+constexpr int MAX_SPANS = 64;  // capacity of one SpanList, in spans
+
+// A run of adjacent pixels on one line and the bytes that fill it.
+struct Span {
+  int16_t length;         // pixels; at least 1 in every span of a line list
+  const uint8_t* source;  // `length` colour indices, byte i for pixel i; not owned
+};
+
+// A line's spans, read from entry 0 on, adding up lengths, until the sum reaches SCREEN_WIDTH.
+// Entries behind the span that reaches SCREEN_WIDTH are left over from earlier use and never read.
+struct SpanList {
+  Span spans[MAX_SPANS];
+};
+
+// The frame being composed: one list per line and a spare list that each insertion builds into.
+struct SpanBuffer {
+  SpanList* lines[SCREEN_HEIGHT];  // line y's list; valid from the line's first full-width insertion on
+  SpanList* scratch;               // the spare list; exchanged with a line's list by every accepted insertion
+  uint64_t dropped_inserts;        // insertions ignored because the line would have held more than MAX_SPANS
+};
+
+extern SpanBuffer span_buffer;
+
+// Takes the 200 line lists (lines 0 to 199) and then the scratch list from the heap, contents uninitialised,
+// and sets dropped_inserts to 0. Call once, before any other use of the buffer.
+// Returns false when the heap cannot supply every list: then every list already taken is given back
+// and every reference in span_buffer is null.
+bool alloc_span_buffer();
+
+// Places the span of `length` pixels starting at (x, y), whose pixel x's byte is at `source`, on line y,
+// clipped to the screen, over whatever lay there. A span with no pixel on the screen, or a length of 0
+// or less, changes nothing. An insertion that would leave the line with more than MAX_SPANS spans is
+// dropped whole: the line keeps its old list and dropped_inserts rises by one.
+// Precondition: a span that does not cover the whole line (x <= 0 and x + length >= SCREEN_WIDTH) goes
+// only to a line that has received such a full-width span since alloc_span_buffer.
+void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* source);
