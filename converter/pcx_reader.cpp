@@ -1,6 +1,8 @@
 // The PCX reader: header fields, line decoding and whole pictures from a file or a memory block.
 #include "converter/pcx_reader.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +171,12 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
 
 IndexedImage read_pcx(const char* file_name, Refusal* refusal) {
   FILE* file = fopen(file_name, "rb");
+  // A folder opens for reading here but holds no bytes to read: it is no picture.
+  struct stat status;
+  if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     refuse(refusal, REFUSAL_CANNOT_OPEN, 0, 0);
     return IndexedImage{0, 0, nullptr};

@@ -92,6 +92,7 @@ TEST_F(SkipconvProgram, FailuresPrintFileErrorAndAReason) {
       {"missing picture", {"missing.pcx", "out.spr"}, "skipconv: missing.pcx: cannot open\n"},
       {"output in a missing folder", {"pic.pcx", "nowhere/out.spr"}, "skipconv: nowhere/out.spr: cannot create\n"},
       {"output is a folder", {"pic.pcx", "."}, "skipconv: .: cannot create\n"},
+      {"picture is a folder", {".", "out.spr"}, "skipconv: .: cannot open\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
