@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "demo/draw.h"
 
 DemoAssets demo_assets = {nullptr, nullptr, nullptr};
 
-// Opens `file`, takes a block of `size` bytes and fills it with the file's first `size` bytes in one read.
+// Opens `file`, takes a block of `size` bytes and BLOCK_PADDING more, and fills it with the file's first
+// `size` bytes in one read and the padding with zeros.
 static uint8_t* load_block(const char* file, int32_t size, AssetError* error) {
   error->file = file;
   FILE* stream = std::fopen(file, "rb");
@@ -16,7 +18,7 @@ static uint8_t* load_block(const char* file, int32_t size, AssetError* error) {
     std::snprintf(error->reason, sizeof error->reason, "cannot open");
     return nullptr;
   }
-  uint8_t* block = static_cast<uint8_t*>(std::malloc(size));
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(size + BLOCK_PADDING));
   if (block == nullptr) {
     std::fclose(stream);
     std::snprintf(error->reason, sizeof error->reason, "no memory for its %d bytes", static_cast<int>(size));
@@ -29,6 +31,7 @@ static uint8_t* load_block(const char* file, int32_t size, AssetError* error) {
     std::snprintf(error->reason, sizeof error->reason, "holds %zu of its %d bytes", got, static_cast<int>(size));
     return nullptr;
   }
+  std::memset(block + size, 0, BLOCK_PADDING);
   return block;
 }
 

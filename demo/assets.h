@@ -8,6 +8,10 @@ constexpr int32_t PALETTE_SIZE = 768;          // "palette.bin": 256 entries of 
 constexpr int32_t BACKGROUND_SIZE = 64000;     // "back.bin": 200 rows of 320 colour indices, top row first
 constexpr int32_t SPRITE_SHEET_SIZE = 13387;   // "sprite.bin": the ten frames, one sprite each, end to end
 
+// Zero bytes kept readable behind each loaded block, so that a fixed-size copy of a short span near a
+// block's end never reads outside it.
+constexpr int32_t BLOCK_PADDING = 32;
+
 constexpr int FRAME_COUNT = 10;  // animation frames in the sheet
 
 // Byte offset of each frame's sprite in the sheet; frame k runs up to the next offset, the last to the end.
@@ -15,7 +19,8 @@ constexpr uint16_t FRAME_OFFSETS[FRAME_COUNT] = {
     0x0000, 0x0593, 0x0A81, 0x0F3B, 0x149D, 0x1A63, 0x1FF0, 0x24D2, 0x296E, 0x2EA4,
 };
 
-// The loaded blocks; each points nowhere before load_assets and at a filled block after it.
+// The loaded blocks; each points nowhere before load_assets and at a filled block after it, followed by
+// BLOCK_PADDING zero bytes.
 struct DemoAssets {
   uint8_t* palette;       // PALETTE_SIZE bytes
   uint8_t* background;    // BACKGROUND_SIZE bytes

@@ -3,18 +3,66 @@
 
 #include <cstring>  // Required for: std::memcpy()
 
+#include "demo/assets.h"
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
 
+// Moves `n` bytes (1 to SCREEN_WIDTH) with fixed-size moves that read and write only the span's own bytes:
+// two overlapping moves cover every length from one size to twice that size.
+static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) {
+  if (n >= 16) {
+    if (n > 32) {
+      int32_t done = 0;
+      for (; done + 32 < n; done += 32) std::memcpy(to + done, from + done, 32);
+      std::memcpy(to + n - 32, from + n - 32, 32);
+      return;
+    }
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    // 1 to 3 bytes: the first, the middle and the last, some of them the same byte.
+    to[0] = from[0];
+    to[n >> 1] = from[n >> 1];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+constexpr int32_t SHORT_SPAN = 32;  // spans up to this long may be moved as one fixed block
+static_assert(SHORT_SPAN <= BLOCK_PADDING, "a fixed move from a loaded block stays within its padding");
+
+// True when `source` lies within the loaded block of `size` bytes, so that SHORT_SPAN bytes read from it
+// stay within the block and its padding.
+static inline bool in_padded_block(const uint8_t* source, const uint8_t* block, int32_t size) {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(source) - reinterpret_cast<uintptr_t>(block);
+  return block != nullptr && offset < static_cast<uintptr_t>(size);
+}
+
 // Copies each line's spans until they reach SCREEN_WIDTH; entries behind that span are not read.
+// A short span from a loaded block whose line has room behind it is moved as one fixed SHORT_SPAN-byte
+// block: the bytes written past its end belong to the spans after it on the same line, which overwrite them.
 void present_frame() {
+  const uint8_t* background = demo_assets.background;
+  const uint8_t* sheet = demo_assets.sprite_sheet;
   uint8_t* line_start = display_frame;
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const Span* span = span_buffer.lines[y]->spans;
     int32_t covered = 0;
     while (covered < SCREEN_WIDTH) {
-      std::memcpy(line_start + covered, span->source, static_cast<size_t>(span->length));
-      covered += span->length;
+      const int32_t n = span->length;
+      const uint8_t* from = span->source;
+      if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH &&
+          (in_padded_block(from, sheet, SPRITE_SHEET_SIZE) || in_padded_block(from, background, BACKGROUND_SIZE))) {
+        std::memcpy(line_start + covered, from, SHORT_SPAN);
+      } else {
+        copy_span_bytes(line_start + covered, from, n);
+      }
+      covered += n;
       ++span;
     }
     line_start += SCREEN_WIDTH;
