@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Reproduces the Performance tables: a Release build, compose_bench twice pinned to one core, then the
+# converter beside Pillow and cp. Usage: bench/run.sh [CORE]   (default core 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+core=${1:-2}
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release -j "$(nproc)" --target compose_bench skipconv demo_data >/dev/null
+out=build-release/bench-results
+mkdir -p "$out"
+for run in 1 2; do
+  taskset -c "$core" build-release/bench/compose_bench --benchmark_min_time=0.5 \
+    --benchmark_format=json --benchmark_out="$out/compose_run$run.json" --benchmark_out_format=json >/dev/null
+done
+echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(nproc) cores, $(uname -sr);" \
+  "benchmarks pinned to core $core"
+/usr/bin/python3 bench/tables.py "$out/compose_run1.json" "$out/compose_run2.json"
+echo
+bench/converter_bench.sh build-release/converter/skipconv "$out"

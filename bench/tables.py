@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Turns compose_bench JSON runs into the Performance tables: ns per pass, ratio to floor, passes per second,
+and ns per sprite for the grid-count scenes. Usage: tables.py RUN1.json [RUN2.json ...]"""
+import json
+import sys
+
+MAIN_SCENES = ["centre", "top_left", "bottom_right", "sweep"]
+GROW_SCENES = ["grids1", "grids2", "grids4"]
+METHODS = ["floor", "span", "span_compose", "span_present", "naive", "rle", "sdl2", "allegro4"]
+
+
+def load(path):
+    rows = {}
+    for bench in json.load(open(path))["benchmarks"]:
+        if bench.get("run_type", "iteration") != "iteration":
+            continue
+        rows[bench["run_name"]] = bench
+    return rows
+
+
+def main():
+    for index, path in enumerate(sys.argv[1:], 1):
+        rows = load(path)
+        print(f"\nRun {index}: ns per pass (ratio to floor)\n")
+        print("| method | " + " | ".join(MAIN_SCENES) + " |")
+        print("|---" * (len(MAIN_SCENES) + 1) + "|")
+        for method in METHODS:
+            cells = []
+            for scene in MAIN_SCENES:
+                row = rows.get(f"BM_Pass/{method}/{scene}")
+                floor = rows.get(f"BM_Pass/floor/{scene}")
+                if row is None:
+                    cells.append("–")
+                    continue
+                cells.append(f"{row['real_time']:,.0f} ({row['real_time'] / floor['real_time']:.1f}×)")
+            print(f"| {method} | " + " | ".join(cells) + " |")
+        print("\n| scene | span passes/s | allegro4 passes/s | sdl2 passes/s | span / allegro4 | span / sdl2 |")
+        print("|---|---|---|---|---|---|")
+        for scene in MAIN_SCENES:
+            span = rows[f"BM_Pass/span/{scene}"]
+            allegro = rows[f"BM_Pass/allegro4/{scene}"]
+            sdl = rows[f"BM_Pass/sdl2/{scene}"]
+            print(f"| {scene} | {span['passes_per_s']:,.0f} | {allegro['passes_per_s']:,.0f} | "
+                  f"{sdl['passes_per_s']:,.0f} | {span['real_time'] / allegro['real_time']:.2f} | "
+                  f"{span['real_time'] / sdl['real_time']:.2f} |")
+        print(f"\nRun {index}: more sprites per pass, mouse centred: ns per pass / ns per sprite\n")
+        print("| method | " + " | ".join(f"{s[-1]} grid(s), {25 * int(s[-1])} sprites" for s in GROW_SCENES) + " |")
+        print("|---" * (len(GROW_SCENES) + 1) + "|")
+        for method in METHODS:
+            if method in ("floor", "span_present"):
+                continue
+            cells = []
+            for scene in GROW_SCENES:
+                row = rows.get(f"BM_Pass/{method}/{scene}")
+                if row is None:
+                    cells.append("frames differ, not timed")
+                    continue
+                cell = f"{row['real_time']:,.0f} / {row['ns_per_sprite']:,.0f}"
+                if "dropped_per_pass" in row:
+                    cell += f", {row['dropped_per_pass']:.0f} dropped"
+                cells.append(cell)
+            print(f"| {method} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()
