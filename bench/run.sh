@@ -3,13 +3,13 @@
 # converter beside Pillow and cp. Usage: bench/run.sh [CORE]   (default core 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-core=${1:-2}
+core=${1:-13}
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target compose_bench skipconv demo_data >/dev/null
-out=build-release/bench-results
+out="$PWD/build-release/bench-results"  # absolute: the bench enters the data folder
 mkdir -p "$out"
 for run in 1 2; do
-  taskset -c "$core" build-release/bench/compose_bench --benchmark_min_time=0.5 \
+  taskset -c "$core" build-release/bench/compose_bench --benchmark_min_time=0.3 --benchmark_repetitions=3 \
     --benchmark_format=json --benchmark_out="$out/compose_run$run.json" --benchmark_out_format=json >/dev/null
 done
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(nproc) cores, $(uname -sr);" \

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Turns compose_bench JSON runs into the Performance tables: ns per pass, ratio to floor, passes per second,
-and ns per sprite for the grid-count scenes. Usage: tables.py RUN1.json [RUN2.json ...]"""
+and ns per sprite for the grid-count scenes; each row the fastest of its repetitions. Usage: tables.py RUN1.json [RUN2.json ...]"""
 import json
 import sys
 
@@ -14,7 +14,10 @@ def load(path):
     for bench in json.load(open(path))["benchmarks"]:
         if bench.get("run_type", "iteration") != "iteration":
             continue
-        rows[bench["run_name"]] = bench
+        # The fastest repetition: on a shared machine the others carry other work's noise.
+        name = bench["run_name"]
+        if name not in rows or bench["real_time"] < rows[name]["real_time"]:
+            rows[name] = bench
     return rows
 
 
@@ -55,7 +58,7 @@ def main():
                 if row is None:
                     cells.append("frames differ, not timed")
                     continue
-                cell = f"{row['real_time']:,.0f} / {row['ns_per_sprite']:,.0f}"
+                cell = f"{row['real_time']:,.0f} / {row['ns_per_sprite'] * 1e9:,.0f}"
                 if "dropped_per_pass" in row:
                     cell += f", {row['dropped_per_pass']:.0f} dropped"
                 cells.append(cell)
