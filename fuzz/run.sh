@@ -25,8 +25,8 @@ cmake --build "$build" -j "$jobs" --target fuzz_targets
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-artifacts="$(pwd)/$build/fuzz-artifacts"
-mkdir -p "$artifacts"
+mkdir -p "$build/fuzz-artifacts"
+artifacts=$(cd "$build/fuzz-artifacts" && pwd)
 
 pids=()
 for t in "${targets[@]}"; do
