@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in build-fuzz and runs each one for FUZZ_SECONDS (default 60),
+# all at once, from a copy of its committed corpus plus the kept regression inputs; fails on any crash,
+# broken property, leak or hang. Inputs that failed are kept in build-fuzz/fuzz-artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-60}
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+jobs=${FUZZ_JOBS:-8}
+targets=(pcx_sprite sprite_sheet span_buffer)
+declare -A max_len=([pcx_sprite]=4096 [sprite_sheet]=13500 [span_buffer]=4096)
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+else
+  cmake -S . -B "$build" >/dev/null
+fi
+if ! grep -q '^CMAKE_CXX_COMPILER_ID:INTERNAL=Clang$' "$build/CMakeCache.txt" &&
+   ! grep -q 'CMAKE_CXX_COMPILER_ID "Clang"' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+  echo "fuzz/run.sh: $build is not a clang build; remove it or configure it with CC=clang CXX=clang++" >&2
+  exit 1
+fi
+cmake --build "$build" -j "$jobs" --target fuzz_targets
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build/fuzz-artifacts"
+artifacts=$(cd "$build/fuzz-artifacts" && pwd)
+
+pids=()
+for t in "${targets[@]}"; do
+  cp -r "fuzz/corpus/$t" "$work/$t"
+  inputs=("$work/$t")
+  [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
+  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "${inputs[@]}" >"$work/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$t.log")
+    echo "fuzz $t: passed, $execs executions, $rate per second"
+  else
+    failed=1
+    echo "fuzz $t: FAILED; the failing input is kept under $artifacts/" >&2
+    tail -n 60 "$work/$t.log" >&2
+  fi
+done
+exit $failed

@@ -1,0 +1,197 @@
+// Fuzz target: any bytes as "sprite.bin", loaded with the demo's own loader next to a fixed background
+// and palette. The loader must refuse exactly the sheets a plain walk of every frame refuses; a sheet it
+// accepts is drawn at fixed and input-chosen positions and presented, and the frame must equal a plain
+// painting of the sprites (unless a line ran out of spans).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo/assets.h"
+#include "demo/draw.h"
+#include "demo/platform/services.h"
+#include "demo/present.h"
+#include "demo/span_buffer.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+constexpr int WALK_LIMIT = 255;          // largest row count, run start and run length the demo draws
+constexpr int FIXED_POSITIONS = 7;
+constexpr int16_t FIXED_X[FIXED_POSITIONS] = {0, -125, 200, 300, -30000, 32700, 100};
+constexpr int16_t FIXED_Y[FIXED_POSITIONS] = {0, -125, 150, -20, 100, 32700, 190};
+constexpr int MAX_INPUT_POSITIONS = 8;   // more positions, 4 bytes each, from the bytes past the sheet
+constexpr size_t PATH_CAPACITY = 4096;
+
+// Everything the target keeps between executions.
+struct FuzzWorld {
+  bool ready;
+  char home[PATH_CAPACITY];     // the folder the fuzzer runs in, returned to after every load
+  std::string temp_root;        // where each execution's data folder is made
+  std::vector<uint8_t> background;
+  std::vector<uint8_t> palette;
+  std::vector<uint8_t> painted;
+};
+
+FuzzWorld world;
+
+// Takes the span buffer once and makes the background and palette that every load finds.
+void ready_world() {
+  if (world.ready) return;
+  FUZZ_CHECK(alloc_span_buffer());
+  FUZZ_CHECK(getcwd(world.home, sizeof world.home) != nullptr);
+  const char* tmp = std::getenv("TMPDIR");
+  world.temp_root = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+  world.background.resize(BACKGROUND_SIZE);
+  for (int32_t i = 0; i < BACKGROUND_SIZE; i++) world.background[i] = static_cast<uint8_t>(i * 5 + i / 320);
+  world.palette.resize(PALETTE_SIZE);
+  for (int32_t i = 0; i < PALETTE_SIZE; i++) world.palette[i] = static_cast<uint8_t>(i % 64);
+  world.ready = true;
+}
+
+// Writes size bytes at data to the named file in the current folder.
+void write_data_file(const char* name, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(name, "wb");
+  FUZZ_CHECK(file != nullptr);
+  FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
+  FUZZ_CHECK(std::fclose(file) == 0);
+}
+
+// Runs load_assets in a fresh folder holding the three files, then removes the folder again.
+bool load_from_folder(const uint8_t* sheet, size_t size, AssetError* error) {
+  std::string folder = world.temp_root + "/sheet-fuzz-XXXXXX";
+  FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
+  FUZZ_CHECK(chdir(folder.c_str()) == 0);
+  write_data_file("sprite.bin", sheet, size);
+  write_data_file("back.bin", world.background.data(), world.background.size());
+  write_data_file("palette.bin", world.palette.data(), world.palette.size());
+  bool loaded = load_assets(error);
+  FUZZ_CHECK(unlink("sprite.bin") == 0 && unlink("back.bin") == 0 && unlink("palette.bin") == 0);
+  FUZZ_CHECK(chdir(world.home) == 0);
+  FUZZ_CHECK(rmdir(folder.c_str()) == 0);
+  return loaded;
+}
+
+// 16-bit little-endian value at bytes[at].
+int32_t u16_at(const uint8_t* bytes, int32_t at) { return bytes[at] | bytes[at + 1] << 8; }
+
+// Whether the slot's bytes begin with a whole sprite within the demo's limits, walked with full fields.
+bool plain_fits(const uint8_t* slot, int32_t size) {
+  if (size < 2) return false;
+  int32_t rows = u16_at(slot, 0);
+  if (rows > WALK_LIMIT) return false;
+  int32_t at = 2;
+  for (int32_t r = 0; r < rows; r++) {
+    if (at + 1 > size) return false;
+    int32_t runs = slot[at++];
+    int32_t column = 0;
+    for (int32_t k = 0; k < runs; k++) {
+      if (at + 4 > size) return false;
+      column += u16_at(slot, at);
+      int32_t length = u16_at(slot, at + 2);
+      at += 4;
+      if (column > WALK_LIMIT || length > WALK_LIMIT || at + length > size) return false;
+      at += length;
+      column += length;
+    }
+  }
+  return true;
+}
+
+// Paints a sprite (one that fits) at (x, y) pixel by pixel; its rows and run starts land at 16-bit sums.
+void paint_sprite(const uint8_t* sprite, int16_t x, int16_t y) {
+  int32_t rows = u16_at(sprite, 0);
+  int32_t at = 2;
+  for (int32_t r = 0; r < rows; r++) {
+    int32_t runs = sprite[at++];
+    int32_t column = 0;
+    int16_t line = static_cast<int16_t>(y + r);
+    for (int32_t k = 0; k < runs; k++) {
+      column += u16_at(sprite, at);
+      int32_t length = u16_at(sprite, at + 2);
+      at += 4;
+      int32_t first = static_cast<int16_t>(x + column);
+      for (int32_t i = 0; i < length; i++) {
+        int32_t pixel = first + i;
+        if (line >= 0 && line < SCREEN_HEIGHT && pixel >= 0 && pixel < SCREEN_WIDTH) {
+          world.painted[line * SCREEN_WIDTH + pixel] = sprite[at + i];
+        }
+      }
+      at += length;
+      column += length;
+    }
+  }
+}
+
+// Draws every frame of the loaded sheet at each position over the background, presents it and
+// compares the shown frame with the painting.
+void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
+  for (int k = 0; k < FRAME_COUNT; k++) {
+    const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[k];
+    const uint64_t dropped = span_buffer.dropped_inserts;
+    draw_image_rows(0, 0, demo_assets.background, SCREEN_WIDTH, SCREEN_HEIGHT);
+    world.painted.assign(demo_assets.background, demo_assets.background + BACKGROUND_SIZE);
+    for (int i = 0; i < count; i++) {
+      draw_sprite(xs[i], ys[i], sprite);
+      paint_sprite(sprite, xs[i], ys[i]);
+    }
+    present_frame();
+    if (span_buffer.dropped_inserts == dropped) {
+      FUZZ_CHECK(memcmp(display_frame, world.painted.data(), FRAME_BYTES) == 0);
+    }
+  }
+}
+
+// Gives back the blocks that load_assets took, whatever it managed to load.
+void release_assets() {
+  std::free(demo_assets.sprite_sheet);
+  std::free(demo_assets.background);
+  std::free(demo_assets.palette);
+  demo_assets = DemoAssets{nullptr, nullptr, nullptr};
+}
+
+}  // namespace
+
+// One input: the bytes of "sprite.bin"; bytes past the sheet's size, which the loader ignores, choose
+// further drawing positions.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ready_world();
+  AssetError error = {};
+  bool loaded = load_from_folder(data, size, &error);
+
+  bool expected = size >= static_cast<size_t>(SPRITE_SHEET_SIZE);
+  for (int k = 0; expected && k < FRAME_COUNT; k++) {
+    int32_t end = k + 1 < FRAME_COUNT ? FRAME_OFFSETS[k + 1] : SPRITE_SHEET_SIZE;
+    expected = plain_fits(data + FRAME_OFFSETS[k], end - FRAME_OFFSETS[k]);
+  }
+  FUZZ_CHECK(loaded == expected);
+  if (!loaded) {
+    FUZZ_CHECK(error.file != nullptr && std::strcmp(error.file, "sprite.bin") == 0);
+    FUZZ_CHECK(error.reason[0] != '\0');
+    release_assets();
+    return 0;
+  }
+  FUZZ_CHECK(memcmp(demo_assets.sprite_sheet, data, SPRITE_SHEET_SIZE) == 0);
+
+  int16_t xs[FIXED_POSITIONS + MAX_INPUT_POSITIONS];
+  int16_t ys[FIXED_POSITIONS + MAX_INPUT_POSITIONS];
+  int count = 0;
+  for (; count < FIXED_POSITIONS; count++) {
+    xs[count] = FIXED_X[count];
+    ys[count] = FIXED_Y[count];
+  }
+  for (size_t at = SPRITE_SHEET_SIZE; at + 4 <= size && count < FIXED_POSITIONS + MAX_INPUT_POSITIONS; at += 4) {
+    xs[count] = static_cast<int16_t>(data[at] | data[at + 1] << 8);
+    ys[count] = static_cast<int16_t>(data[at + 2] | data[at + 3] << 8);
+    count++;
+  }
+  load_palette(demo_assets.palette);
+  draw_every_frame(xs, ys, count);
+  release_assets();
+  return 0;
+}

@@ -1,0 +1,130 @@
+// Reads screenshots with libpng and paints the expected frames straight from the sprite bytes.
+#include "tests/spandemo/demo_pictures.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// A little-endian 16-bit field at `p`.
+int read_u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// The whole file at `path` into `bytes`; false when it cannot be opened.
+bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Paints the opaque pixels of the sprite at `sprite` with its top-left corner at (x, y), clipped.
+void paint_sprite(const uint8_t* sprite, int x, int y, uint8_t picture[PICTURE_BYTES]) {
+  const int rows = read_u16(sprite);
+  const uint8_t* p = sprite + 2;
+  for (int row = 0; row < rows; ++row) {
+    const int runs = *p++;
+    int column = 0;
+    for (int run = 0; run < runs; ++run) {
+      column += read_u16(p);
+      const int length = read_u16(p + 2);
+      p += 4;
+      for (int i = 0; i < length; ++i, ++column) {
+        const int px = x + column;
+        const int py = y + row;
+        const uint8_t colour = p[i];
+        if (colour == SEE_THROUGH || px < 0 || px >= PICTURE_WIDTH || py < 0 || py >= PICTURE_HEIGHT) continue;
+        picture[py * PICTURE_WIDTH + px] = colour;
+      }
+      p += length;
+    }
+  }
+}
+
+// Decodes an open PNG into `picture`; "" on success. Kept free of objects with destructors for setjmp.
+const char* decode_png(FILE* file, IndexedPicture* picture) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return "libpng could not start";
+  png_infop info = png_create_info_struct(png);
+  const char* volatile problem = "";
+  if (info == nullptr) {
+    problem = "libpng could not start";
+  } else if (setjmp(png_jmpbuf(png)) != 0) {
+    problem = "not a readable PNG";
+  } else {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != PICTURE_WIDTH || png_get_image_height(png, info) != PICTURE_HEIGHT) {
+      problem = "not 320 x 200";
+    } else if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+      problem = "not an 8-bit indexed picture";
+    } else {
+      png_colorp colours = nullptr;
+      int count = 0;
+      png_get_PLTE(png, info, &colours, &count);
+      picture->palette_count = count;
+      for (int i = 0; i < count && i < PICTURE_COLOURS; ++i) {
+        picture->palette[i][0] = colours[i].red;
+        picture->palette[i][1] = colours[i].green;
+        picture->palette[i][2] = colours[i].blue;
+      }
+      png_bytep rows[PICTURE_HEIGHT];
+      for (int y = 0; y < PICTURE_HEIGHT; ++y) rows[y] = picture->pixels + y * PICTURE_WIDTH;
+      png_read_image(png, rows);
+      png_read_end(png, nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, info == nullptr ? nullptr : &info, nullptr);
+  return problem;
+}
+
+}  // namespace
+
+std::string read_indexed_png(const std::string& path, IndexedPicture* picture) {
+  std::memset(picture, 0, sizeof *picture);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot open " + path;
+  const std::string problem = decode_png(file, picture);
+  std::fclose(file);
+  return problem.empty() ? problem : path + ": " + problem;
+}
+
+bool read_demo_data(const std::string& folder, DemoDataFiles* data) {
+  return read_file(folder + "/sprite.bin", &data->sprite) && data->sprite.size() >= SHEET_BYTES &&
+         read_file(folder + "/back.bin", &data->back) && data->back.size() >= PICTURE_BYTES &&
+         read_file(folder + "/palette.bin", &data->palette) && data->palette.size() >= PALETTE_BYTES;
+}
+
+void paint_expected_frame(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y,
+                          uint8_t picture[PICTURE_BYTES]) {
+  std::memcpy(picture, data.back.data(), PICTURE_BYTES);
+  const uint8_t* sprite = data.sprite.data() + SHEET_FRAME_STARTS[frame];
+  for (int gy = 0; gy < 5; ++gy) {
+    for (int gx = 0; gx < 5; ++gx) paint_sprite(sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125, picture);
+  }
+}
+
+uint8_t widen(uint8_t v) {
+  v &= 63;
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+std::string compare_pictures(const uint8_t got[PICTURE_BYTES], const uint8_t want[PICTURE_BYTES]) {
+  int differing = 0;
+  std::string first;
+  for (int i = 0; i < PICTURE_BYTES; ++i) {
+    if (got[i] == want[i]) continue;
+    if (++differing <= 5) {
+      char line[96];
+      std::snprintf(line, sizeof line, "\n  pixel (%d, %d) is %d, not %d", i % PICTURE_WIDTH, i / PICTURE_WIDTH,
+                    got[i], want[i]);
+      first += line;
+    }
+  }
+  if (differing == 0) return "";
+  return std::to_string(differing) + " pixels differ:" + first;
+}

@@ -1,0 +1,102 @@
+// Starts the program with fork and exec, redirects its output into files, and waits for it with a deadline.
+#include "tests/spandemo/spandemo_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// The whole content of the file at `path`; "" when it cannot be read.
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The variable name of an environment entry "NAME=VALUE" (or of a bare "NAME").
+std::string name_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// This process's environment without SPANDEMO_ variables, with `settings` applied in order.
+std::vector<std::string> child_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "SPANDEMO_", 9) != 0) env.emplace_back(*e);
+  }
+  for (const std::string& setting : settings) {
+    const std::string name = name_of(setting);
+    for (size_t i = 0; i < env.size();) {
+      if (name_of(env[i]) == name) {
+        env.erase(env.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+    if (setting.find('=') != std::string::npos) env.push_back(setting);
+  }
+  return env;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::string& program, const std::string& folder, const std::string& scratch,
+                       const std::vector<std::string>& settings) {
+  ProgramRun run = {false, -1, false, "", ""};
+  const std::string out_path = scratch + "/stdout";
+  const std::string err_path = scratch + "/stderr";
+  // Everything the child needs is prepared before the fork, so the child only redirects and execs.
+  const std::vector<std::string> env = child_environment(settings);
+  std::vector<char*> envp;
+  for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+  const pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int none = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || none < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(none, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_TIMEOUT_SECONDS);
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wait_status, 0);
+      run.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!run.timed_out && WIFEXITED(wait_status)) {
+    run.exited = true;
+    run.status = WEXITSTATUS(wait_status);
+  }
+  run.out = read_text(out_path);
+  run.err = read_text(err_path);
+  return run;
+}
+
+int count_lines(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# spandemo in its window as a person uses it: under a virtual X server, start it in the data folder,
+# put the pointer on the window at two places and capture the window at each, press a key; then check
+# that each capture is the background under the grid of some animation frame centred where the pointer
+# was, and that the key ended the program with status 0 within a few seconds.
+# Usage: window_test.sh SPANDEMO DATA_FOLDER XVFB_SESSION_SCRIPT
+# Exit status 0 when all holds, 1 when not, 77 (skipped) without xvfb-run, xdotool, import or Pillow.
+set -uo pipefail
+program=$(realpath "$1")
+data=$(realpath "$2")
+session=$(realpath "$3")
+python=/usr/bin/python3
+if ! "$python" -c "import PIL" 2>/dev/null; then
+  echo "window_test: Pillow for $python is missing" >&2
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The 960 x 720 window shows the 320 x 200 frame at a 320 x 240 logical size: a frame pixel is 3 window
+# pixels wide and 3.6 high. Window point (301, 254) is logical (100.3, 84.7): driver (200, 70), mouse
+# (100, 70). Window point (721, 560) is logical (240.3, 186.7): driver (480, 155), mouse (240, 155).
+started=$SECONDS
+(cd "$data" && env -u SPANDEMO_HOST -u SPANDEMO_SCREENSHOT -u SPANDEMO_PASSES -u SPANDEMO_MOUSE SESSION_TIMEOUT=5 \
+  "$session" "wait-window spandemo" "geometry $work/geometry" \
+  "move 301 254" "sleep 0.5" "capture $work/first.png" \
+  "move 721 560" "sleep 0.5" "capture $work/second.png" \
+  "key a" -- "$program") >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -eq 77 ]; then
+  cat "$work/err" >&2
+  exit 77
+fi
+cat "$work/err" >&2
+echo "session took $((SECONDS - started))s"
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status, not 0 (124: it did not end within 5s of the key)" >&2; exit 1; }
+[ ! -s "$work/out" ] || { echo "FAIL: it wrote to standard output:" >&2; cat "$work/out" >&2; exit 1; }
+read -r _ _ width height <"$work/geometry"
+[ "$width" = 960 ] && [ "$height" = 720 ] || { echo "FAIL: window is ${width}x${height}, not 960x720" >&2; exit 1; }
+
+"$python" - "$data" "$work/first.png" 100 70 "$work/second.png" 240 155 <<'PY' || exit 1
+import os
+import sys
+from PIL import Image
+
+OFFSETS = [0, 1427, 2689, 3899, 5277, 6755, 8176, 9426, 10606, 11940]
+data = sys.argv[1]
+sheet = open(os.path.join(data, "sprite.bin"), "rb").read()[:13387]
+back = open(os.path.join(data, "back.bin"), "rb").read()[:64000]
+raw = open(os.path.join(data, "palette.bin"), "rb").read()[:768]
+widened = [((v & 63) << 2) | ((v & 63) >> 4) for v in raw]
+colours = [tuple(widened[3 * i:3 * i + 3]) for i in range(256)]
+
+
+def expected(frame, mouse_x, mouse_y):
+    """The 320 x 200 colour indices: the background, then the 5 x 5 grid of `frame` at the mouse."""
+    picture = bytearray(back)
+    for gy in range(5):
+        for gx in range(5):
+            x0 = mouse_x + 50 * gx - 125
+            y0 = mouse_y + 50 * gy - 125
+            p = OFFSETS[frame]
+            rows = sheet[p] | sheet[p + 1] << 8
+            p += 2
+            for row in range(rows):
+                runs = sheet[p]
+                p += 1
+                column = 0
+                for _ in range(runs):
+                    column += sheet[p] | sheet[p + 1] << 8
+                    length = sheet[p + 2] | sheet[p + 3] << 8
+                    p += 4
+                    for i in range(length):
+                        x, y, v = x0 + column + i, y0 + row, sheet[p + i]
+                        if v != 255 and 0 <= x < 320 and 0 <= y < 200:
+                            picture[y * 320 + x] = v
+                    p += length
+                    column += length
+    return picture
+
+
+failed = False
+for shot, mx, my in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):
+    mx, my = int(mx), int(my)
+    image = Image.open(shot).convert("RGB")
+    if image.size != (960, 720):
+        print(f"FAIL: {shot} is {image.size}, not 960 x 720", file=sys.stderr)
+        sys.exit(1)
+    pixels = image.load()
+    # The middle of frame pixel (x, y) in the window.
+    seen = [pixels[3 * x + 1, int(3.6 * y + 1.8)] for y in range(200) for x in range(320)]
+    misses = []
+    for frame in range(10):
+        want = expected(frame, mx, my)
+        misses.append(sum(1 for i in range(64000) if seen[i] != colours[want[i]]))
+    best = min(range(10), key=lambda k: misses[k])
+    name = os.path.basename(shot)
+    if misses[best] == 0:
+        print(f"{name}: animation frame {best} with the grid centred on the mouse at {mx},{my}")
+    else:
+        print(f"FAIL: {name} is no frame of the grid centred on {mx},{my}; closest is frame {best} "
+              f"with {misses[best]} of 64000 pixels differing", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+echo "window test passed"
