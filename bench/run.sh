@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Reproduces the Performance tables: a Release build, compose_bench twice pinned to one core, then the
-# converter beside Pillow and cp. Usage: bench/run.sh [CORE]   (default core 2)
+# converter beside Pillow and cp. Usage: bench/run.sh [CORE]   (default core 13)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 core=${1:-13}
