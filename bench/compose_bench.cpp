@@ -14,8 +14,9 @@
 // Times passes of one method in one scene; reports passes per second, time per sprite and dropped inserts.
 static void bm_pass(benchmark::State& state, ComposeMethod method, int scene_index) {
   const Scene& scene = SCENES[scene_index];
+  const PassWork work = pass_work(scene);
   PassState pass{0, 0};
-  if (method == METHOD_SPAN_PRESENT) prepare_present_only(scene, pass);
+  if (method == METHOD_SPAN_PRESENT || method == METHOD_SPAN_LISTS) prepare_present_only(scene, pass);
   const uint64_t dropped_before = span_dropped_inserts();
   for (auto _ : state) {
     compose_pass(method, scene, &pass);
@@ -28,6 +29,18 @@ static void bm_pass(benchmark::State& state, ComposeMethod method, int scene_ind
                          benchmark::Counter::OneK::kIs1000);
   if (method == METHOD_SPAN || method == METHOD_SPAN_COMPOSE) {
     state.counters["dropped_per_pass"] = static_cast<double>(span_dropped_inserts() - dropped_before) / passes;
+  }
+  // Cost per unit of work: per run walked, per insertion kept (the background's rows among them), per span
+  // presented, per run a blitter draws.
+  const auto per = [&](double units) {
+    return benchmark::Counter(passes * units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                              benchmark::Counter::OneK::kIs1000);
+  };
+  if (method == METHOD_SPAN_WALK) state.counters["ns_per_run"] = per(work.runs);
+  if (method == METHOD_SPAN_COMPOSE) state.counters["ns_per_insertion"] = per(work.drawn_runs + SCREEN_HEIGHT);
+  if (method == METHOD_SPAN_PRESENT || method == METHOD_SPAN_LISTS) state.counters["ns_per_span"] = per(work.spans);
+  if (method == METHOD_SPAN || method == METHOD_RLE || method == METHOD_SDL2 || method == METHOD_ALLEGRO4) {
+    state.counters["ns_per_drawn_run"] = per(work.drawn_runs);
   }
 }
 
@@ -42,7 +55,10 @@ int main(int argc, char** argv) {
   for (int s = 0; s < SCENE_COUNT; ++s) {
     const AgreementReport report = check_scene(SCENES[s]);
     for (int m = 0; m < METHOD_COUNT; ++m) {
-      if (m == METHOD_FLOOR || m == METHOD_SPAN_COMPOSE || m == METHOD_SPAN_PRESENT) continue;
+      if (m == METHOD_FLOOR || m == METHOD_SPAN_COMPOSE || m == METHOD_SPAN_PRESENT || m == METHOD_SPAN_WALK ||
+          m == METHOD_SPAN_LISTS) {
+        continue;
+      }
       if (report.agree[m]) continue;
       differs[s][m] = true;
       std::fprintf(stderr, "compose_bench: %s/%s: frames differ (first at pass %d, animation frame %d, byte %d)\n",
@@ -65,8 +81,8 @@ int main(int argc, char** argv) {
   for (int s = 0; s < SCENE_COUNT; ++s) {
     for (int m = 0; m < METHOD_COUNT; ++m) {
       const ComposeMethod method = static_cast<ComposeMethod>(m);
-      // Presenting lists composed once is no sweep.
-      if (method == METHOD_SPAN_PRESENT && SCENES[s].sweep) continue;
+      // Presenting or reading lists composed once is no sweep.
+      if ((method == METHOD_SPAN_PRESENT || method == METHOD_SPAN_LISTS) && SCENES[s].sweep) continue;
       if (differs[s][m]) {
         std::printf("BM_Pass/%s/%s: frames differ from the painted reference; not timed\n", method_name(method),
                     SCENES[s].name);

@@ -42,6 +42,8 @@ const char* method_name(ComposeMethod method) {
     case METHOD_SPAN: return "span";
     case METHOD_SPAN_COMPOSE: return "span_compose";
     case METHOD_SPAN_PRESENT: return "span_present";
+    case METHOD_SPAN_WALK: return "span_walk";
+    case METHOD_SPAN_LISTS: return "span_lists";
     case METHOD_NAIVE: return "naive";
     case METHOD_RLE: return "rle";
     case METHOD_SDL2: return "sdl2";
@@ -125,6 +127,56 @@ static void span_compose(int grids, uint16_t frame_number) {
   for (int k = 0; k < count; ++k) draw_sprite(xs[k], ys[k], sprite);
 }
 
+// Far enough below the screen that every row of a sprite drawn there lies off it.
+constexpr int16_t BELOW_SCREEN = 400;
+
+// The demo's sprite walk with nothing inserted: every grid's sprites drawn below the screen, where span_insert
+// refuses each run at its first test.
+static void span_walk(int grids, uint16_t frame_number) {
+  poll_mouse();
+  int16_t xs[MAX_SPRITES];
+  int16_t ys[MAX_SPRITES];
+  const int count = sprite_positions(grids, xs, ys);
+  const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number];
+  for (int k = 0; k < count; ++k) draw_sprite(xs[k], static_cast<int16_t>(ys[k] + BELOW_SCREEN), sprite);
+}
+
+// Reads every line's spans as present_frame does, up to the one that reaches SCREEN_WIDTH, and copies nothing;
+// returns how many spans it read.
+static int read_span_lists() {
+  int spans = 0;
+  uintptr_t sources = 0;
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    const Span* span = span_buffer.lines[y]->spans;
+    for (int32_t covered = 0; covered < SCREEN_WIDTH; ++span, ++spans) {
+      covered += span->length;
+      sources += reinterpret_cast<uintptr_t>(span->source);
+    }
+  }
+  // One byte of the sum lands in the frame, so that the reads cannot be left out.
+  direct.span[0] = static_cast<uint8_t>(sources);
+  return spans;
+}
+
+// Runs of the sprite at (x, y), and those of them with a pixel on the screen.
+static void count_sprite_runs(const uint8_t* sprite, int x, int y, int* runs, int* drawn) {
+  const int rows = sprite[0];
+  const uint8_t* read = sprite + 2;
+  for (int row = 0; row < rows; ++row) {
+    int left = *read++;
+    int position = x;
+    const bool on_line = y + row >= 0 && y + row < SCREEN_HEIGHT;
+    for (; left > 0; --left) {
+      position += read[0];
+      const int length = read[2];
+      read += 4 + length;
+      *runs += 1;
+      if (on_line && length > 0 && position < SCREEN_WIDTH && position + length > 0) *drawn += 1;
+      position += length;
+    }
+  }
+}
+
 // Every opaque pixel of the picture tested and written, clipped to the screen.
 static void naive_sprite(uint8_t* frame, const uint8_t* pixels, int width, int height, int x, int y) {
   const int top = y < 0 ? -y : 0;
@@ -195,6 +247,12 @@ void compose_pass(ComposeMethod method, const Scene& scene, PassState* state) {
     case METHOD_SPAN_PRESENT:
       present_frame();
       break;
+    case METHOD_SPAN_WALK:
+      span_walk(scene.grids, frame_number);
+      break;
+    case METHOD_SPAN_LISTS:
+      read_span_lists();
+      break;
     case METHOD_NAIVE: {
       std::memcpy(direct.naive, demo_assets.background, FRAME_BYTES);
       poll_mouse();
@@ -234,6 +292,30 @@ void compose_pass(ComposeMethod method, const Scene& scene, PassState* state) {
 void prepare_present_only(const Scene& scene, const PassState& state) {
   place_mouse(scene, state.step);
   span_compose(scene.grids, state.frame_number);
+}
+
+PassWork pass_work(const Scene& scene) {
+  PassWork work{0, 0, 0};
+  const int steps = scene.sweep ? SWEEP_STEPS : 1;
+  for (int pass = 0; pass < steps * FRAME_COUNT; ++pass) {
+    const uint16_t frame_number = static_cast<uint16_t>(pass % FRAME_COUNT);
+    prepare_present_only(scene, PassState{pass / FRAME_COUNT, frame_number});
+    int16_t xs[MAX_SPRITES];
+    int16_t ys[MAX_SPRITES];
+    const int count = sprite_positions(scene.grids, xs, ys);
+    int runs = 0;
+    int drawn = 0;
+    for (int k = 0; k < count; ++k) {
+      count_sprite_runs(demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number], xs[k], ys[k], &runs, &drawn);
+    }
+    work.runs += runs;
+    work.drawn_runs += drawn;
+    work.spans += read_span_lists();
+  }
+  work.runs /= steps * FRAME_COUNT;
+  work.drawn_runs /= steps * FRAME_COUNT;
+  work.spans /= steps * FRAME_COUNT;
+  return work;
 }
 
 void method_frame(ComposeMethod method, uint8_t frame[FRAME_BYTES]) {

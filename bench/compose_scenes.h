@@ -12,6 +12,8 @@ enum ComposeMethod : uint8_t {
   METHOD_SPAN,          // the demo's own pass: span lists, then presentation
   METHOD_SPAN_COMPOSE,  // the demo's pass without its presentation
   METHOD_SPAN_PRESENT,  // the demo's presentation of lists composed beforehand
+  METHOD_SPAN_WALK,     // the demo's sprite walk alone: every sprite below the screen, each run refused at once
+  METHOD_SPAN_LISTS,    // the presentation's reading of lists composed beforehand, no byte copied
   METHOD_NAIVE,         // every sprite pixel tested and written unless transparent
   METHOD_RLE,           // every sprite run copied straight from the sprite file, clipped
   METHOD_SDL2,          // SDL2 colour-keyed RLE surfaces blitted onto the frame
@@ -54,8 +56,19 @@ const char* method_name(ComposeMethod method);
 // Makes one pass of `method` for `scene` at `state`, then advances the state to the next pass.
 void compose_pass(ComposeMethod method, const Scene& scene, PassState* state);
 
-// Prepares METHOD_SPAN_PRESENT: composes the lists of `scene` at `state` without presenting them.
+// Prepares METHOD_SPAN_PRESENT and METHOD_SPAN_LISTS: composes the lists of `scene` at `state` without
+// presenting them.
 void prepare_present_only(const Scene& scene, const PassState& state);
+
+// What one pass of a scene asks of the demo, averaged over its passes: every animation frame at every position.
+struct PassWork {
+  double runs;          // sprite runs walked
+  double drawn_runs;    // runs with a pixel on the screen: the sprite insertions kept, and the runs a blitter draws
+  double spans;         // spans in the composed lists: the spans presented
+};
+
+// Counts the work of `scene`'s passes, composing its lists on the way (call it before timing, not during).
+PassWork pass_work(const Scene& scene);
 
 // The last frame `method` composed, 64,000 colour indices as the demo shows them.
 void method_frame(ComposeMethod method, uint8_t frame[FRAME_BYTES]);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   if (!open_compose_bench(COMPOSE_BENCH_DATA_DIR)) return 1;
   PassState state{0, 0};
-  if (method == METHOD_SPAN_PRESENT) prepare_present_only(SCENES[scene], state);
+  if (method == METHOD_SPAN_PRESENT || method == METHOD_SPAN_LISTS) prepare_present_only(SCENES[scene], state);
   for (long k = 0; k < passes; ++k) compose_pass(static_cast<ComposeMethod>(method), SCENES[scene], &state);
   std::printf("%ld passes of %s/%s\n", passes, argv[1], argv[2]);
   close_compose_bench();

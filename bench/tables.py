@@ -1,12 +1,24 @@
 #!/usr/bin/python3
 """Turns compose_bench JSON runs into the Performance tables: ns per pass, ratio to floor, passes per second,
-and ns per sprite for the grid-count scenes; each row the fastest of its repetitions. Usage: tables.py RUN1.json [RUN2.json ...]"""
+the span pass's parts per unit of work, and ns per sprite for the grid-count scenes; each row the fastest of
+its repetitions. Usage: tables.py RUN1.json [RUN2.json ...]"""
 import json
 import sys
 
 MAIN_SCENES = ["centre", "top_left", "bottom_right", "sweep"]
 GROW_SCENES = ["grids1", "grids2", "grids4"]
 METHODS = ["floor", "span", "span_compose", "span_present", "naive", "rle", "sdl2", "allegro4"]
+# The span pass's parts and the blitters, each with the work unit its cost is counted in.
+PARTS = [
+    ("span_walk", "ns_per_run", "run walked"),
+    ("span_compose", "ns_per_insertion", "insertion kept"),
+    ("span_lists", "ns_per_span", "span read"),
+    ("span_present", "ns_per_span", "span presented"),
+    ("span", "ns_per_drawn_run", "run drawn"),
+    ("rle", "ns_per_drawn_run", "run drawn"),
+    ("sdl2", "ns_per_drawn_run", "run drawn"),
+    ("allegro4", "ns_per_drawn_run", "run drawn"),
+]
 
 
 def load(path):
@@ -46,11 +58,20 @@ def main():
             print(f"| {scene} | {span['passes_per_s']:,.0f} | {allegro['passes_per_s']:,.0f} | "
                   f"{sdl['passes_per_s']:,.0f} | {span['real_time'] / allegro['real_time']:.2f} | "
                   f"{span['real_time'] / sdl['real_time']:.2f} |")
+        print(f"\nRun {index}: the span pass's parts and the blitters: ns per pass / ns per unit of work\n")
+        print("| method | unit | " + " | ".join(MAIN_SCENES) + " |")
+        print("|---" * (len(MAIN_SCENES) + 2) + "|")
+        for method, counter, unit in PARTS:
+            cells = []
+            for scene in MAIN_SCENES:
+                row = rows.get(f"BM_Pass/{method}/{scene}")
+                cells.append("–" if row is None else f"{row['real_time']:,.0f} / {row[counter] * 1e9:.1f}")
+            print(f"| {method} | {unit} | " + " | ".join(cells) + " |")
         print(f"\nRun {index}: more sprites per pass, mouse centred: ns per pass / ns per sprite\n")
         print("| method | " + " | ".join(f"{s[-1]} grid(s), {25 * int(s[-1])} sprites" for s in GROW_SCENES) + " |")
         print("|---" * (len(GROW_SCENES) + 1) + "|")
         for method in METHODS:
-            if method in ("floor", "span_present"):
+            if method in ("floor", "span_present", "span_walk", "span_lists"):
                 continue
             cells = []
             for scene in GROW_SCENES:
