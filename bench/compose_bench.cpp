@@ -11,10 +11,13 @@
 #define COMPOSE_BENCH_DATA_DIR "data"
 #endif
 
+// Each scene's work per pass, counted once before anything is timed.
+static PassWork scene_work[SCENE_COUNT];
+
 // Times passes of one method in one scene; reports passes per second, time per sprite and dropped inserts.
 static void bm_pass(benchmark::State& state, ComposeMethod method, int scene_index) {
   const Scene& scene = SCENES[scene_index];
-  const PassWork work = pass_work(scene);
+  const PassWork& work = scene_work[scene_index];
   PassState pass{0, 0};
   if (method == METHOD_SPAN_PRESENT || method == METHOD_SPAN_LISTS) prepare_present_only(scene, pass);
   const uint64_t dropped_before = span_dropped_inserts();
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  for (int s = 0; s < SCENE_COUNT; ++s) scene_work[s] = pass_work(SCENES[s]);
   for (int s = 0; s < SCENE_COUNT; ++s) {
     for (int m = 0; m < METHOD_COUNT; ++m) {
       const ComposeMethod method = static_cast<ComposeMethod>(m);
