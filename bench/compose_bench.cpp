@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
       if (report.agree[m]) continue;
       differs[s][m] = true;
       std::fprintf(stderr, "compose_bench: %s/%s: frames differ (first at pass %d, animation frame %d, byte %d)\n",
-                   method_name(static_cast<ComposeMethod>(m)), SCENES[s].name, report.first_step,
-                   report.first_frame, report.first_offset);
+                   method_name(static_cast<ComposeMethod>(m)), SCENES[s].name, report.first_step[m],
+                   report.first_frame[m], report.first_offset[m]);
       if (m == METHOD_SPAN) {
         std::fprintf(stderr, "compose_bench: %s: the demo dropped %llu insertions at MAX_SPANS\n", SCENES[s].name,
                      static_cast<unsigned long long>(report.span_dropped));

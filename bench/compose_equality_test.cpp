@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/compose_scenes.h"
+#include "demo/assets.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ TEST_F(ComposeEquality, EveryMethodMatchesTheDemoInEveryScene) {
     for (ComposeMethod m : compared) {
       // Where lines would pass MAX_SPANS the demo drops insertions, and its frame may differ from the painting.
       if (m == METHOD_SPAN && report.span_dropped > 0) continue;
-      EXPECT_TRUE(report.agree[m]) << method_name(m) << " differs first at pass " << report.first_step
-                                   << ", animation frame " << report.first_frame << ", byte " << report.first_offset;
+      EXPECT_TRUE(report.agree[m]) << method_name(m) << " differs first at pass " << report.first_step[m]
+                                   << ", animation frame " << report.first_frame[m] << ", byte "
+                                   << report.first_offset[m];
     }
   }
 }
@@ -37,7 +39,7 @@ TEST_F(ComposeEquality, PresentingComposedListsGivesThePassFrame) {
   ASSERT_TRUE(opened_);
   uint8_t whole[FRAME_BYTES];
   uint8_t halves[FRAME_BYTES];
-  for (uint16_t frame_number = 0; frame_number < 10; ++frame_number) {
+  for (uint16_t frame_number = 0; frame_number < FRAME_COUNT; ++frame_number) {
     SCOPED_TRACE(frame_number);
     PassState state{0, frame_number};
     compose_pass(METHOD_SPAN, SCENES[0], &state);

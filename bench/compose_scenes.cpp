@@ -30,6 +30,7 @@ struct DirectFrames {
   alignas(64) uint8_t floor[FRAME_BYTES];
   alignas(64) uint8_t naive[FRAME_BYTES];
   alignas(64) uint8_t rle[FRAME_BYTES];
+  uint8_t lists_sink;  // where the reading of the span lists leaves one byte of what it read
   SpritePictures pictures;
 };
 
@@ -153,8 +154,8 @@ static int read_span_lists() {
       sources += reinterpret_cast<uintptr_t>(span->source);
     }
   }
-  // One byte of the sum lands in the frame, so that the reads cannot be left out.
-  direct.span[0] = static_cast<uint8_t>(sources);
+  // One byte of the sum is kept, so that the reads cannot be left out.
+  direct.lists_sink = static_cast<uint8_t>(sources);
   return spans;
 }
 
@@ -336,8 +337,10 @@ static const ComposeMethod COMPARED[] = {METHOD_SPAN, METHOD_NAIVE, METHOD_RLE, 
 
 AgreementReport check_scene(const Scene& scene) {
   AgreementReport report{};
-  for (ComposeMethod m : COMPARED) report.agree[m] = true;
-  report.first_step = -1;
+  for (ComposeMethod m : COMPARED) {
+    report.agree[m] = true;
+    report.first_step[m] = -1;
+  }
   const ComposeMethod reference = scene.grids == 1 ? METHOD_SPAN : METHOD_NAIVE;
   static uint8_t expected[FRAME_BYTES];
   static uint8_t got[FRAME_BYTES];
@@ -354,12 +357,12 @@ AgreementReport check_scene(const Scene& scene) {
         compose_pass(m, scene, &state);
         method_frame(m, got);
         if (std::memcmp(expected, got, FRAME_BYTES) == 0) continue;
-        if (report.agree[m] && report.first_step < 0) {
+        if (report.agree[m]) {
           int offset = 0;
           while (expected[offset] == got[offset]) ++offset;
-          report.first_step = step;
-          report.first_frame = frame_number;
-          report.first_offset = offset;
+          report.first_step[m] = step;
+          report.first_frame[m] = frame_number;
+          report.first_offset[m] = offset;
         }
         report.agree[m] = false;
       }

@@ -78,10 +78,10 @@ uint64_t span_dropped_inserts();
 
 // Outcome of comparing the methods' frames with the demo's.
 struct AgreementReport {
-  bool agree[METHOD_COUNT];  // every frame of the scene matched, byte for byte
-  int first_step;            // where the first mismatch of any method lay, or -1
-  int first_frame;
-  int first_offset;
+  bool agree[METHOD_COUNT];         // every frame of the scene matched, byte for byte
+  int first_step[METHOD_COUNT];     // where each method's first mismatch lay: the pass, or -1
+  int first_frame[METHOD_COUNT];    // its animation frame
+  int first_offset[METHOD_COUNT];   // its first differing byte of the frame
   uint64_t span_dropped;     // insertions the demo dropped at MAX_SPANS during the scene's passes
 };
 

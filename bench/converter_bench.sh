@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times skipconv on a 4096 x 4096 picture beside Pillow's decoding of it and cp of it, whole processes,
-# twice each: wall time and peak resident memory from /usr/bin/time. Usage: converter_bench.sh SKIPCONV WORKDIR
+# twice each, pinned to one core: wall time and peak resident memory from /usr/bin/time.
+# Usage: converter_bench.sh SKIPCONV WORKDIR [CORE]   (default: the last core)
 set -euo pipefail
 skipconv=$1
 work=$2
+core=${3:-$(( $(nproc) - 1 ))}
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$work"
 picture="$work/big.pcx"
@@ -20,9 +22,9 @@ echo "|---|---|---|---|"
 for run in 1 2; do
   for what in skipconv pillow cp; do
     case $what in
-      skipconv) result=$(measure taskset -c 2 "$skipconv" "$picture" "$work/big.spr") ;;
-      pillow) result=$(measure taskset -c 2 /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$picture") ;;
-      cp) result=$(measure taskset -c 2 cp "$picture" "$work/copy.pcx") ;;
+      skipconv) result=$(measure taskset -c "$core" "$skipconv" "$picture" "$work/big.spr") ;;
+      pillow) result=$(measure taskset -c "$core" /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$picture") ;;
+      cp) result=$(measure taskset -c "$core" cp "$picture" "$work/copy.pcx") ;;
     esac
     read -r wall kib <<<"$result"
     awk -v r="$run" -v w="$what" -v t="$wall" -v k="$kib" 'BEGIN { printf "| %s | %s | %s | %.1f |\n", r, w, t, k / 1024 }'

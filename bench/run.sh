@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Reproduces the Performance tables: a Release build, compose_bench twice pinned to one core, then the
-# converter beside Pillow and cp. Usage: bench/run.sh [CORE]   (default core 13)
+# converter beside Pillow and cp. Usage: bench/run.sh [CORE]   (default: the last core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-core=${1:-13}
+core=${1:-$(( $(nproc) - 1 ))}
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target compose_bench skipconv demo_data >/dev/null
 out="$PWD/build-release/bench-results"  # absolute: the bench enters the data folder
@@ -16,4 +16,4 @@ echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(n
   "benchmarks pinned to core $core"
 /usr/bin/python3 bench/tables.py "$out/compose_run1.json" "$out/compose_run2.json"
 echo
-bench/converter_bench.sh build-release/converter/skipconv "$out"
+bench/converter_bench.sh build-release/converter/skipconv "$out" "$core"

@@ -3,7 +3,6 @@
 
 #include <cstring>  // Required for: std::memcpy()
 
-#include "demo/assets.h"
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
 
@@ -33,22 +32,10 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
   }
 }
 
-constexpr int32_t SHORT_SPAN = 32;  // spans up to this long may be moved as one fixed block
-static_assert(SHORT_SPAN <= BLOCK_PADDING, "a fixed move from a loaded block stays within its padding");
-
-// True when `source` lies within the loaded block of `size` bytes, so that SHORT_SPAN bytes read from it
-// stay within the block and its padding.
-static inline bool in_padded_block(const uint8_t* source, const uint8_t* block, int32_t size) {
-  const uintptr_t offset = reinterpret_cast<uintptr_t>(source) - reinterpret_cast<uintptr_t>(block);
-  return block != nullptr && offset < static_cast<uintptr_t>(size);
-}
-
 // Copies each line's spans until they reach SCREEN_WIDTH; entries behind that span are not read.
-// A short span from a loaded block whose line has room behind it is moved as one fixed SHORT_SPAN-byte
-// block: the bytes written past its end belong to the spans after it on the same line, which overwrite them.
+// A short span whose line has room behind it is moved as one fixed SHORT_SPAN-byte block, reading into
+// its source's padding: the bytes written past its end belong to the spans after it, which overwrite them.
 void present_frame() {
-  const uint8_t* background = demo_assets.background;
-  const uint8_t* sheet = demo_assets.sprite_sheet;
   uint8_t* line_start = display_frame;
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const Span* span = span_buffer.lines[y]->spans;
@@ -56,8 +43,7 @@ void present_frame() {
     while (covered < SCREEN_WIDTH) {
       const int32_t n = span->length;
       const uint8_t* from = span->source;
-      if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH &&
-          (in_padded_block(from, sheet, SPRITE_SHEET_SIZE) || in_padded_block(from, background, BACKGROUND_SIZE))) {
+      if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
         std::memcpy(line_start + covered, from, SHORT_SPAN);
       } else {
         copy_span_bytes(line_start + covered, from, n);

@@ -3,5 +3,6 @@
 
 // Copies every line's spans, lines 0 to 199, each left to right with one block copy per span, into
 // display_frame (line y at bytes y * 320 to y * 320 + 319). Needs every line to hold a full line of spans
-// (a full-width insertion in the current pass); writes each of the 64,000 bytes once and nothing else.
+// (a full-width insertion at any time since alloc_span_buffer) whose sources keep the span buffer's
+// padding rule; writes each of the 64,000 bytes once and nothing else.
 void present_frame();

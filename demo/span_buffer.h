@@ -8,10 +8,16 @@
 
 constexpr int MAX_SPANS = 64;  // capacity of one SpanList, in spans
 
+// Spans up to SHORT_SPAN pixels long are presented as one fixed SHORT_SPAN-byte move, so every span
+// source has at least SPAN_SOURCE_PADDING (SHORT_SPAN - 1) readable bytes after its last pixel.
+// Whoever makes source bytes keeps this: the loaded blocks, and every test, bench and fuzz block.
+constexpr int32_t SHORT_SPAN = 32;
+constexpr int32_t SPAN_SOURCE_PADDING = SHORT_SPAN - 1;
+
 // A run of adjacent pixels on one line and the bytes that fill it.
 struct Span {
   int16_t length;         // pixels; at least 1 in every span of a line list
-  const uint8_t* source;  // `length` colour indices, byte i for pixel i; not owned
+  const uint8_t* source;  // `length` colour indices, byte i for pixel i, then SPAN_SOURCE_PADDING readable bytes; not owned
 };
 
 // A line's spans, read from entry 0 on, adding up lengths, until the sum reaches SCREEN_WIDTH.
@@ -39,8 +45,9 @@ bool alloc_span_buffer();
 // clipped to the screen, over whatever lay there. A span with no pixel on the screen, or a length of 0
 // or less, changes nothing. An insertion that would leave the line with more than MAX_SPANS spans is
 // dropped whole: the line keeps its old list and dropped_inserts rises by one.
-// Precondition: a span that does not cover the whole line (x <= 0 and x + length >= SCREEN_WIDTH) goes
-// only to a line that has received such a full-width span since alloc_span_buffer.
+// Preconditions: `source` keeps the padding rule above; a span that does not cover the whole line goes
+// only to a line that has received a full-width span (x <= 0 and x + length >= SCREEN_WIDTH) since
+// alloc_span_buffer.
 inline void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* source);
 
 // Insertion is defined here so that the drawing loops can inline it.

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-jobs=${FUZZ_JOBS:-8}
+jobs=${FUZZ_JOBS:-$(nproc)}
 targets=(pcx_sprite sprite_sheet span_buffer)
 declare -A max_len=([pcx_sprite]=4096 [sprite_sheet]=13500 [span_buffer]=4096)
 

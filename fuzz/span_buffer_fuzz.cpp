@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as a sequence of span insertions after the background. After every insertion
-// the line's list must equal a plain list model and its pixels a plainly painted 320 x 200 picture;
+// the line's list must equal the span list model and its pixels a plainly painted 320 x 200 picture;
 // at the end the presented frame must equal the whole painted picture.
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "demo/present.h"
 #include "demo/span_buffer.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/demo/span_model.h"
 
 namespace {
 
@@ -18,15 +19,9 @@ namespace {
 // length (2 bytes), and where its source starts in the source pool (1 byte).
 constexpr size_t RECORD_BYTES = 6;
 constexpr int Y_OFFSET = 28;
-// Room for the farthest byte a span may show: the largest source start, a left clip of 32768 and a line.
-constexpr size_t POOL_SIZE = 256 + 32768 + SCREEN_WIDTH;
-
-// A span of the model, as pixels start to end - 1 of its line.
-struct ModelSpan {
-  int32_t start;
-  int32_t end;
-  const uint8_t* source;
-};
+// Room for the farthest byte a span may show (the largest source start, a left clip of 32768 and a line)
+// and the padding that presentation may read behind it.
+constexpr size_t POOL_SIZE = 256 + 32768 + SCREEN_WIDTH + SPAN_SOURCE_PADDING;
 
 // Everything the target keeps between executions.
 struct FuzzWorld {
@@ -43,50 +38,15 @@ FuzzWorld world;
 void ready_world() {
   if (world.ready) return;
   FUZZ_CHECK(alloc_span_buffer());
-  world.background.resize(FRAME_BYTES);
+  world.background.resize(FRAME_BYTES + SPAN_SOURCE_PADDING);
   for (int32_t i = 0; i < FRAME_BYTES; i++) world.background[i] = static_cast<uint8_t>(i * 7 + i / 320);
   world.pool.resize(POOL_SIZE);
   for (size_t i = 0; i < POOL_SIZE; i++) world.pool[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
   world.ready = true;
 }
 
-// The model's line after a span over pixels start to end - 1: the pieces of every old span outside
-// those pixels, in order, with the new span where its pixels lie.
-std::vector<ModelSpan> model_insert(const std::vector<ModelSpan>& old, int32_t start, int32_t end,
-                                    const uint8_t* source) {
-  std::vector<ModelSpan> rebuilt;
-  bool placed = false;
-  for (const ModelSpan& span : old) {
-    if (span.start < start) rebuilt.push_back({span.start, std::min(span.end, start), span.source});
-    if (!placed && span.end > start) {
-      rebuilt.push_back({start, end, source});
-      placed = true;
-    }
-    if (span.end > end) {
-      int32_t from = std::max(span.start, end);
-      rebuilt.push_back({from, span.end, span.source + (from - span.start)});
-    }
-  }
-  return rebuilt;
-}
-
 // Checks that line y's list, read the way the presentation reads it, is exactly the model's line.
-void check_line(int y) {
-  const std::vector<ModelSpan>& model = world.lines[y];
-  const Span* spans = span_buffer.lines[y]->spans;
-  int32_t covered = 0;
-  size_t k = 0;
-  while (covered < SCREEN_WIDTH) {
-    FUZZ_CHECK(k < model.size() && k < static_cast<size_t>(MAX_SPANS));
-    FUZZ_CHECK(spans[k].length >= 1);
-    FUZZ_CHECK(covered == model[k].start);
-    FUZZ_CHECK(covered + spans[k].length == model[k].end);
-    FUZZ_CHECK(spans[k].source == model[k].source);
-    covered += spans[k].length;
-    k++;
-  }
-  FUZZ_CHECK(k == model.size());
-}
+void check_line(int y) { FUZZ_CHECK(spans_match_model(span_buffer.lines[y]->spans, world.lines[y])); }
 
 // Checks line y's pixels, each read through its span, against the painted picture.
 void check_line_pixels(int y) {
@@ -139,7 +99,7 @@ void insert_and_check(int16_t x, int16_t y, int16_t length, const uint8_t* sourc
 // One input: a sequence of insertions, each RECORD_BYTES long; a cut record at the end is ignored.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ready_world();
-  world.painted = world.background;
+  world.painted.assign(world.background.begin(), world.background.begin() + FRAME_BYTES);
   for (int y = 0; y < SCREEN_HEIGHT; y++) {
     const uint8_t* row = world.background.data() + y * SCREEN_WIDTH;
     world.lines[y].assign(1, ModelSpan{0, SCREEN_WIDTH, row});

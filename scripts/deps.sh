@@ -2,10 +2,13 @@
 # Installs the Debian packages that the build (and, with "test", the test suite) needs; does nothing when all are present.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev)
+# The programs and the demo's data.
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 if [ "${1:-}" = test ]; then
-  # Independent PCX writers, the window test under a virtual X server, fuzzing and the peers of the benchmark.
-  packages+=(imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth clang libclang-rt-14-dev liballegro4-dev valgrind)
+  # GoogleTest and Google Benchmark, independent PCX writers, the window test under a virtual X server,
+  # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind.
+  packages+=(libgtest-dev libbenchmark-dev imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth
+             clang libclang-rt-dev liballegro4-dev valgrind)
 fi
 
 missing=()
@@ -18,4 +21,4 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 echo "Installing: ${missing[*]}"
 $sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -100,6 +100,15 @@ std::vector<uint8_t> make_test_background(int seed) {
   return background;
 }
 
+std::vector<uint8_t> padded(std::vector<uint8_t> block) {
+  block.insert(block.end(), SPAN_SOURCE_PADDING, SOURCE_PADDING_VALUE);
+  return block;
+}
+
+std::vector<uint8_t> first_bytes(const std::vector<uint8_t>& block, size_t count) {
+  return {block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
 void paint_picture(std::vector<uint8_t>& frame, int x, int y, const TestPicture& picture) {
   for (int row = 0; row < picture.height; ++row) {
     const int line = y + row;

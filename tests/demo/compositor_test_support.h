@@ -39,6 +39,15 @@ std::vector<uint8_t> encode_test_sprite(const TestPicture& picture);
 // A 320 x 200 block whose bytes vary with position, offset by `seed`.
 std::vector<uint8_t> make_test_background(int seed);
 
+constexpr uint8_t SOURCE_PADDING_VALUE = 0xCD;  // the padding bytes behind a test source, shown by no frame
+
+// `block` followed by SPAN_SOURCE_PADDING bytes of SOURCE_PADDING_VALUE, as every source of a presented
+// span must be kept; the block's own bytes stay the first block.size() bytes.
+std::vector<uint8_t> padded(std::vector<uint8_t> block);
+
+// The first `count` bytes of `block`, for comparing a padded source with a frame.
+std::vector<uint8_t> first_bytes(const std::vector<uint8_t>& block, size_t count);
+
 // Paints the picture's opaque pixels onto a 320 x 200 frame at (x, y), clipped at the screen's edges.
 void paint_picture(std::vector<uint8_t>& frame, int x, int y, const TestPicture& picture);
 

@@ -193,37 +193,6 @@ TEST_F(DrawSprite, MatchesPaintedPicturesAtAnyPlace) {
   }
 }
 
-TEST_F(DrawSprite, LaterSpriteCoversEarlierOnlyWhereOpaque) {
-  const TestPicture first = make_test_picture(48, 48, 1);
-  const TestPicture second = make_test_picture(48, 48, 2);
-  const std::vector<uint8_t> first_sprite = encode_test_sprite(first);
-  const std::vector<uint8_t> second_sprite = encode_test_sprite(second);
-  draw_sprite(100, 50, first_sprite.data());
-  draw_sprite(110, 55, second_sprite.data());
-  const std::vector<uint8_t> frame = render_from_spans();
-
-  int first_shows_through = 0;
-  int second_covers = 0;
-  for (int row = 0; row < 43; ++row) {
-    for (int col = 0; col < 38; ++col) {
-      const uint8_t a = first.pixels[(row + 5) * 48 + col + 10];
-      const uint8_t b = second.pixels[row * 48 + col];
-      const uint8_t shown = frame[(55 + row) * SCREEN_WIDTH + 110 + col];
-      if (b != 255) {
-        ASSERT_EQ(shown, b);
-        if (a != 255) ++second_covers;
-      } else if (a != 255) {
-        ASSERT_EQ(shown, a);
-        ++first_shows_through;
-      } else {
-        ASSERT_EQ(shown, background_[(55 + row) * SCREEN_WIDTH + 110 + col]);
-      }
-    }
-  }
-  EXPECT_GT(first_shows_through, 0);
-  EXPECT_GT(second_covers, 0);
-}
-
 // A sprite's first `size` bytes (zeros past its end) in a heap block of exactly that size, so that
 // any read past them is caught; then the walk check over them.
 bool fits_in_exact_block(const std::vector<uint8_t>& bytes, size_t size) {

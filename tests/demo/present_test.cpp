@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "demo/draw.h"
@@ -30,6 +31,9 @@ class PresentFrame : public ::testing::Test {
 
   std::vector<uint8_t> frame() const { return {display_frame, display_frame + FRAME_BYTES}; }
 
+  // The background's pixels without their padding: the frame that the background alone makes.
+  std::vector<uint8_t> background() const { return first_bytes(background_, FRAME_BYTES); }
+
   // No byte before or after the frame was written.
   void expect_guards_intact() const {
     for (size_t i = 0; i < GUARD_BYTES; ++i) {
@@ -39,19 +43,20 @@ class PresentFrame : public ::testing::Test {
   }
 
   std::vector<uint8_t> block_ = std::vector<uint8_t>(GUARD_BYTES + FRAME_BYTES + GUARD_BYTES, GUARD_VALUE);
-  std::vector<uint8_t> background_ = make_test_background(11);
+  std::vector<uint8_t> background_ = padded(make_test_background(11));
   uint8_t* saved_frame_ = nullptr;
 };
 
 TEST_F(PresentFrame, FullWidthLinesCopyTheirRows) {
   present_frame();
-  EXPECT_EQ(frame(), background_);
+  EXPECT_EQ(frame(), background());
   expect_guards_intact();
 }
 
 TEST_F(PresentFrame, LineOfThreeSpansLandsInItsBytes) {
   std::vector<uint8_t> sprite(20);
   for (size_t i = 0; i < sprite.size(); ++i) sprite[i] = static_cast<uint8_t>(200 + i);
+  sprite = padded(sprite);
   span_insert(100, 1, 20, sprite.data());
   ASSERT_EQ(line_spans(1), (std::vector<Span>{{100, row(1)}, {20, sprite.data()}, {200, row(1) + 120}}));
   present_frame();
@@ -67,7 +72,8 @@ TEST_F(PresentFrame, LineOfThreeSpansLandsInItsBytes) {
 TEST_F(PresentFrame, OddLengthsAreCopiedWhole) {
   std::vector<uint8_t> source(320);
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + 1);
-  std::vector<uint8_t> expected = background_;
+  source = padded(source);
+  std::vector<uint8_t> expected = background();
   // Spans of 1, 3, 5, ... pixels with one-pixel gaps, on lines 2 and 199; the last ends at pixel 319.
   for (const int y : {2, 199}) {
     int x = 0;
@@ -86,9 +92,10 @@ TEST_F(PresentFrame, OddLengthsAreCopiedWhole) {
 }
 
 TEST_F(PresentFrame, StaleEntriesBehindTheLastSpanHaveNoEffect) {
-  const std::vector<uint8_t> poison(512, 0xEE);
+  const std::vector<uint8_t> poison = padded(std::vector<uint8_t>(512, 0xEE));
   std::vector<uint8_t> replacement = make_test_background(77);
-  replacement.resize(FRAME_BYTES + 16, 0x3C);  // the last line reads 3 bytes past the picture
+  replacement.resize(FRAME_BYTES + 3, 0x3C);  // the last line reads 3 bytes past the picture
+  replacement = padded(replacement);
   for (const int y : {0, 100, 199}) {
     // Many spans first, so that the lists hold left-over entries; then one full-width span.
     for (int x = 0; x < SCREEN_WIDTH; x += 9) span_insert(static_cast<int16_t>(x), static_cast<int16_t>(y), 4, poison.data());
@@ -99,7 +106,7 @@ TEST_F(PresentFrame, StaleEntriesBehindTheLastSpanHaveNoEffect) {
     for (int k = 1; k < MAX_SPANS; ++k) entries[k] = Span{static_cast<int16_t>(k % 2 == 0 ? 320 : 7), poison.data()};
   }
   present_frame();
-  std::vector<uint8_t> expected = background_;
+  std::vector<uint8_t> expected = background();
   for (const int y : {0, 100, 199}) {
     std::memcpy(expected.data() + y * SCREEN_WIDTH, replacement.data() + y * SCREEN_WIDTH + 3, SCREEN_WIDTH);
   }
@@ -109,11 +116,46 @@ TEST_F(PresentFrame, StaleEntriesBehindTheLastSpanHaveNoEffect) {
 
 TEST_F(PresentFrame, FrameEqualsTheLinesRead) {
   const TestPicture picture = make_test_picture(48, 48, 9);
-  const std::vector<uint8_t> sprite = encode_test_sprite(picture);
+  const std::vector<uint8_t> sprite = padded(encode_test_sprite(picture));
   for (int k = 0; k < 25; ++k) draw_sprite(static_cast<int16_t>(-30 + 73 * (k % 5)), static_cast<int16_t>(-30 + 55 * (k / 5)), sprite.data());
   present_frame();
   EXPECT_EQ(frame(), render_from_spans());
   expect_guards_intact();
+}
+
+// Short spans are moved as fixed SHORT_SPAN-byte blocks reading into their sources' padding; at a line's
+// end that move must not reach past pixel 319, least of all past the frame's last byte.
+TEST_F(PresentFrame, ShortSpansEndingTheLineStayWithinIt) {
+  struct Ending {
+    const char* name;
+    int16_t first;  // where the last short span starts; it runs to pixel 319
+  };
+  const Ending endings[] = {
+      {"one pixel", 319},          {"three pixels", 317},        {"twelve pixels", 308},
+      {"twenty pixels", 300},      {"one below SHORT_SPAN", 289}, {"exactly SHORT_SPAN", 288},
+      {"one over SHORT_SPAN", 287},
+  };
+  std::vector<uint8_t> source(SCREEN_WIDTH);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 3 + 2);
+  source = padded(source);
+  for (const Ending& ending : endings) {
+    for (const int y : {0, 150, 199}) {
+      SCOPED_TRACE(std::string(ending.name) + " on line " + std::to_string(y));
+      std::fill(block_.begin(), block_.end(), GUARD_VALUE);
+      draw_image_rows(0, 0, background_.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+      // Short spans before it too, so that the line's end is reached by a run of fixed moves.
+      const int16_t line = static_cast<int16_t>(y);
+      span_insert(static_cast<int16_t>(ending.first - 40), line, 7, source.data() + ending.first - 40);
+      span_insert(ending.first, line, static_cast<int16_t>(SCREEN_WIDTH - ending.first), source.data() + ending.first);
+      present_frame();
+      std::vector<uint8_t> expected = background();
+      uint8_t* expected_line = expected.data() + y * SCREEN_WIDTH;
+      std::memcpy(expected_line + ending.first - 40, source.data() + ending.first - 40, 7);
+      std::memcpy(expected_line + ending.first, source.data() + ending.first, SCREEN_WIDTH - ending.first);
+      EXPECT_EQ(frame(), expected);
+      expect_guards_intact();
+    }
+  }
 }
 
 }  // namespace

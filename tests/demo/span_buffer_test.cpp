@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/demo/compositor_test_support.h"
+#include "tests/demo/span_model.h"
 
 namespace {
 
@@ -219,72 +220,25 @@ TEST_F(SpanInsert, FullLineStillAcceptsInsertionsThatDoNotGrowIt) {
   EXPECT_EQ(span_buffer.dropped_inserts, dropped);
 }
 
-// The span buffer after random insertions reads the same as a frame painted pixel by pixel, where every
-// pixel holds the address of the byte that fills it.
+// The span buffer after random insertions holds exactly the lists of the span list model.
 class SpanInsertProperty : public SpanInsert {
  protected:
-  using Reference = std::vector<const uint8_t*>;  // 320 x 200 source addresses
-
-  void reset_reference() {
-    reference_.assign(FRAME_BYTES, nullptr);
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-      for (int x = 0; x < SCREEN_WIDTH; ++x) reference_[static_cast<size_t>(y) * SCREEN_WIDTH + x] = row(y) + x;
-    }
+  // Every line of the model back to its one background span.
+  void reset_model() {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) model_[y].assign(1, ModelSpan{0, SCREEN_WIDTH, row(y)});
   }
 
-  // Paints the span, clipped, into the reference.
-  void paint(int x, int y, int length, const uint8_t* source) {
-    if (y < 0 || y >= SCREEN_HEIGHT || length <= 0) return;
-    for (int column = std::max(x, 0); column < std::min(x + length, int{SCREEN_WIDTH}); ++column) {
-      reference_[static_cast<size_t>(y) * SCREEN_WIDTH + column] = source + (column - x);
-    }
-  }
-
-  // Spans the list would hold after laying the clipped span over `old`: what lies outside pixels
-  // start to end - 1, in pieces, and the new span.
-  static size_t spans_after(const std::vector<Span>& old, int start, int end) {
-    size_t count = 1;
-    int32_t at = 0;
-    for (const Span& span : old) {
-      const int32_t span_end = at + span.length;
-      if (span_end <= start || at >= end) {
-        ++count;
-      } else {
-        if (at < start) ++count;
-        if (span_end > end) ++count;
-      }
-      at = span_end;
-    }
-    return count;
-  }
-
-  // Empty when line y holds a valid list that reads exactly as the reference does, else what differs.
+  // Empty when line y holds a valid list that is exactly the model's line, else what differs.
   std::string line_mismatch(int y) const {
-    const Span* entries = line_entries(y);
-    const uint8_t* const* expected = reference_.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
-    int32_t covered = 0;
-    for (int k = 0; covered < SCREEN_WIDTH; ++k) {
-      if (k == MAX_SPANS) return "line " + std::to_string(y) + " runs past MAX_SPANS entries";
-      const Span& span = entries[k];
-      if (span.length < 1 || covered + span.length > SCREEN_WIDTH) {
-        return "line " + std::to_string(y) + " span " + std::to_string(k) + " has length " +
-               std::to_string(span.length);
-      }
-      for (int n = 0; n < span.length; ++n) {
-        if (span.source + n != expected[covered + n]) {
-          return "line " + std::to_string(y) + " pixel " + std::to_string(covered + n) +
-                 " differs from the painted reference";
-        }
-      }
-      covered += span.length;
-    }
-    return "";
+    if (spans_match_model(line_entries(y), model_[y])) return "";
+    return "line " + std::to_string(y) + " differs from the model's " + std::to_string(model_[y].size()) +
+           " spans";
   }
 
-  Reference reference_;
+  std::vector<ModelSpan> model_[SCREEN_HEIGHT];
 };
 
-TEST_F(SpanInsertProperty, RandomSequencesMatchPaintedReference) {
+TEST_F(SpanInsertProperty, RandomSequencesMatchTheModel) {
   std::vector<uint8_t> pool(SPRITE_BLOCK_BYTES * 2);
   const int band[] = {0, 1, 2, 197, 198, 199};  // lines most insertions go to
   uint64_t accepted = 0;
@@ -298,7 +252,7 @@ TEST_F(SpanInsertProperty, RandomSequencesMatchPaintedReference) {
     auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
 
     for (int y = 0; y < SCREEN_HEIGHT; ++y) span_insert(0, static_cast<int16_t>(y), SCREEN_WIDTH, row(y));
-    reset_reference();
+    reset_model();
     const bool dense = sequence % 3 == 0;  // short spans that drive lines to and past MAX_SPANS
     const int insertions = dense ? pick(100, 400) : pick(1, 120);
 
@@ -333,7 +287,9 @@ TEST_F(SpanInsertProperty, RandomSequencesMatchPaintedReference) {
       const int end = std::min(x + length, int{SCREEN_WIDTH});
       const bool visible = on_line && length > 0 && start < end;
       const std::vector<Span> before = on_line ? line_spans(y) : std::vector<Span>{};
-      const bool overflows = visible && spans_after(before, start, end) > static_cast<size_t>(MAX_SPANS);
+      std::vector<ModelSpan> rebuilt;
+      if (visible) rebuilt = model_insert(model_[y], start, end, source + (start - x));
+      const bool overflows = rebuilt.size() > static_cast<size_t>(MAX_SPANS);
       const uint64_t dropped = span_buffer.dropped_inserts;
 
       span_insert(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(length), source);
@@ -349,11 +305,10 @@ TEST_F(SpanInsertProperty, RandomSequencesMatchPaintedReference) {
         ++dropped_seen;
       } else {
         ASSERT_EQ(span_buffer.dropped_inserts, dropped) << where();
-        paint(x, y, length, source);
         if (visible) {
+          model_[y] = rebuilt;
           const size_t after = line_spans(y).size();
           ASSERT_LE(after, before.size() + 2) << where();
-          ASSERT_EQ(after, spans_after(before, start, end)) << where();
           if (after == before.size() + 2) ++grew_by_two;
           if (after == static_cast<size_t>(MAX_SPANS)) reached_max = true;
           ++accepted;

@@ -220,8 +220,9 @@ TEST(DemoCorruption, EveryCorruptedDataSetIsRefusedOrDrawn) {
     ASSERT_FALSE(originals[f].empty()) << "no " << FILE_NAMES[f] << " in " << data;
   }
 
-  char folder_template[] = "/tmp/demo-corruption-XXXXXX";
-  ASSERT_NE(mkdtemp(folder_template), nullptr);
+  // The system's temporary folder, TMPDIR's when it is set.
+  std::string folder_template = (std::filesystem::temp_directory_path() / "demo-corruption-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder_template.data()), nullptr) << folder_template;
   const std::filesystem::path root = folder_template;
 
   std::string program = SPANDEMO_PATH;

@@ -43,6 +43,11 @@ TEST(FuzzReplay, SeedCorpusKeepsEveryProperty) {
   replay(FUZZ_CORPUS_DIR);
 }
 
-TEST(FuzzReplay, InputsThatOnceFoundAFaultStayMended) { replay(FUZZ_REGRESSION_DIR); }
+TEST(FuzzReplay, InputsThatOnceFoundAFaultStayMended) {
+  if (kept_inputs(FUZZ_REGRESSION_DIR).empty()) {
+    GTEST_SKIP() << "nothing to replay: no input has been kept in " << FUZZ_REGRESSION_DIR;
+  }
+  replay(FUZZ_REGRESSION_DIR);
+}
 
 }  // namespace
