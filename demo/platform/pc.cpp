@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "demo/platform/host_hooks.h"
-
 EmulatedPc pc;
 
 namespace {
@@ -61,9 +59,6 @@ void clear_display() {
   for (uint16_t& cell : pc.video.text) cell = TEXT_BLANK_CELL;
 }
 
-// Runs the power-on reset before main, so the services work with no host and no explicit reset.
-const bool powered_on = (pc_power_on(), true);
-
 }  // namespace
 
 void vga_default_colour(int entry, uint8_t rgb[3]) {
@@ -80,7 +75,6 @@ void vga_default_colour(int entry, uint8_t rgb[3]) {
 }
 
 void pc_power_on() {
-  (void)powered_on;
   std::memset(&pc, 0, sizeof pc);
   pc.video.mode = MODE_TEXT_03H;
   clear_display();
@@ -149,7 +143,6 @@ uint8_t port_in(uint16_t port) {
 }
 
 void int33_get_position(uint16_t* buttons, uint16_t* horizontal, uint16_t* vertical) {
-  host_on_mouse_call();
   const int32_t x = pc.mouse.raw_x;
   const int32_t y = pc.mouse.raw_y;
   *buttons = pc.mouse.buttons;

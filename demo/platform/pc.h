@@ -83,9 +83,12 @@ struct EmulatedPc {
   uint32_t port_write_count;              // all writes since then, logged or not
 };
 
+// All zero until pc_power_on: nothing starts the machine on its own.
 extern EmulatedPc pc;
 
 // Puts the machine in its power-on state: text mode, default colours, empty buffers, mouse centred.
+// Whoever starts the machine calls it before the services: host_open in the program, and the tests,
+// the bench and the fuzz targets that rely on the powered-on state.
 void pc_power_on();
 // Forgets the logged port writes.
 void pc_clear_port_log();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "demo/platform/headless_host.h"
 #include "demo/platform/host.h"
 #include "demo/platform/pc.h"
 #include "demo/platform/services.h"
@@ -105,7 +106,7 @@ TEST_F(HostEnvironment, RefusesValuesThatDoNotParseWithOneLineNamingTheVariable)
     const std::string message = host_error();
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    EXPECT_EQ(host.settings.kind, HOST_NONE);  // nothing was opened
+    EXPECT_FALSE(host.open);  // nothing was opened
     host_close();
   }
 }
@@ -148,6 +149,7 @@ TEST_F(HostEnvironment, AcceptsGoodValues) {
     put_env("SPANDEMO_PASSES", c.passes);
     put_env("SPANDEMO_MOUSE", c.mouse);
     ASSERT_EQ(host_open(), HOST_OK) << host_error();
+    EXPECT_TRUE(host.open);
     EXPECT_EQ(host.settings.kind, HOST_HEADLESS);
     EXPECT_EQ(host.settings.passes, c.expected_passes);
     ASSERT_EQ(host.settings.mouse_count, c.expected_count);
@@ -197,7 +199,7 @@ TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
     const std::string message = host_error();
     EXPECT_NE(message.find("SPANDEMO_HOST=headless"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    EXPECT_EQ(host.settings.kind, HOST_NONE);
+    EXPECT_FALSE(host.open);
     EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);
   }
 }
@@ -237,7 +239,7 @@ TEST_F(HeadlessHost, PollNumberKGivesPositionKModuloTheirNumber) {
     EXPECT_EQ(mouse_x, e.x);
     EXPECT_EQ(mouse_y, e.y);
   }
-  EXPECT_EQ(host.mouse_polls, 7u);
+  EXPECT_EQ(headless_host.mouse_polls, 7u);
 }
 
 TEST_F(HeadlessHost, DefaultMouseIsTheCentre) {
