@@ -24,11 +24,10 @@ void load_palette(const uint8_t* palette) {
 }
 
 void poll_mouse() {
-  uint16_t buttons = 0;
   uint16_t horizontal = 0;
   uint16_t vertical = 0;
   host_on_mouse_call();
-  int33_get_position(&buttons, &horizontal, &vertical);
+  int33_get_position(&horizontal, &vertical);
   mouse_x = static_cast<int16_t>(static_cast<uint16_t>(horizontal >> 1));
   mouse_y = static_cast<int16_t>(vertical);
 }

@@ -215,7 +215,7 @@ TEST_F(HeadlessHost, KeyPendingIsZeroForTheFirstPassesThenEscOnEveryCall) {
     const int n = std::atoi(passes);
     for (int call = 0; call < n; ++call) EXPECT_EQ(key_pending(), 0) << "call " << call;
     for (int call = n; call < n + 4; ++call) EXPECT_EQ(key_pending(), KEY_ESC) << "call " << call;
-    EXPECT_EQ(bios_key_count(), 1);  // pushed once, never taken
+    EXPECT_EQ(pc.keys.count, 1);  // pushed once, never taken
     host_close();
   }
 }
