@@ -14,6 +14,7 @@
 
 #include "demo/assets.h"
 #include "demo/draw.h"
+#include "demo/platform/pc.h"
 #include "demo/platform/services.h"
 #include "demo/present.h"
 #include "demo/span_buffer.h"
@@ -40,9 +41,11 @@ struct FuzzWorld {
 
 FuzzWorld world;
 
-// Takes the span buffer once and makes the background and palette that every load finds.
+// Starts the emulated PC that load_palette writes to, takes the span buffer once and makes the
+// background and palette that every load finds.
 void ready_world() {
   if (world.ready) return;
+  pc_power_on();
   FUZZ_CHECK(alloc_span_buffer());
   FUZZ_CHECK(getcwd(world.home, sizeof world.home) != nullptr);
   const char* tmp = std::getenv("TMPDIR");

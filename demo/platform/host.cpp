@@ -1,11 +1,12 @@
-// Choosing, opening and closing the host, the headless host's scripted input, and the host hooks
-// that the emulated PC calls, each a switch on the open host's kind.
+// Reading the settings, choosing, opening and closing the host, and the host hooks that the services
+// call: each does nothing while no host is open, else hands over to the window or the headless host.
 #include "demo/platform/host.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "demo/platform/headless_host.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/pc.h"
 #include "demo/platform/screenshot.h"
@@ -143,57 +144,60 @@ int host_read_settings(HostSettings* settings, char* message, int capacity) {
 }
 
 int host_open() {
-  if (host.settings.kind == HOST_WINDOW) window_host_close();
+  if (host.open) host_close();
   std::memset(&host, 0, sizeof host);
   pc_power_on();
 
   HostSettings settings;
   const int status = host_read_settings(&settings, host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
-  if (settings.kind == HOST_WINDOW && !window_host_open(host.message, HOST_MESSAGE_CAPACITY)) return HOST_NO_WINDOW;
+  switch (settings.kind) {
+    case HOST_WINDOW:
+      if (!window_host_open(host.message, HOST_MESSAGE_CAPACITY)) return HOST_NO_WINDOW;
+      break;
+    case HOST_HEADLESS:
+      headless_host_open();
+      break;
+  }
   host.settings = settings;
+  host.open = true;
   return HOST_OK;
 }
 
 int host_close() {
-  if (host.settings.kind == HOST_WINDOW) window_host_close();
-  host.settings.kind = HOST_NONE;
+  if (host.open && host.settings.kind == HOST_WINDOW) window_host_close();
+  host.open = false;
   return host.screenshot_failed ? HOST_SCREENSHOT_FAILED : HOST_OK;
 }
 
 const char* host_error() { return host.message; }
 
 void host_on_key_check() {
+  if (!host.open) return;
   switch (host.settings.kind) {
-    case HOST_HEADLESS:
-      // The first `passes` checks find the buffer empty; Esc arrives just before the next one.
-      if (++host.key_checks == static_cast<uint64_t>(host.settings.passes) + 1) bios_key_push(KEY_ESC);
-      break;
     case HOST_WINDOW:
       window_host_pump();
       break;
-    case HOST_NONE:
+    case HOST_HEADLESS:
+      headless_host_key_check(&host.settings);
       break;
   }
 }
 
 void host_on_mouse_call() {
+  if (!host.open) return;
   switch (host.settings.kind) {
-    case HOST_HEADLESS: {
-      const MousePosition& next = host.settings.mouse[host.mouse_polls % host.settings.mouse_count];
-      ++host.mouse_polls;
-      pc.mouse.raw_x = next.x;
-      pc.mouse.raw_y = next.y;
-      break;
-    }
     case HOST_WINDOW:  // the pump has already put the pointer's position in place
-    case HOST_NONE:
+      break;
+    case HOST_HEADLESS:
+      headless_host_mouse_call(&host.settings);
       break;
   }
 }
 
+// Both hosts keep the same picture: the frame as it is just before the mode set clears it.
 void host_on_text_mode() {
-  if (host.settings.kind == HOST_NONE || !host.settings.screenshot) return;
+  if (!host.open || !host.settings.screenshot) return;
   if (!write_screenshot(host.settings.screenshot_path, pc.video.frame, pc.video.dac, host.message,
                         HOST_MESSAGE_CAPACITY)) {
     host.screenshot_failed = true;

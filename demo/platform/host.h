@@ -1,11 +1,13 @@
 // The host that feeds and shows the emulated PC, chosen once at start from the environment:
-// a window (the default) or headless, scripted input. The driver opens it first and closes it last.
+// a window (the default) or headless, scripted input. The driver opens it first and closes it last;
+// opening it starts the machine. Linking the hosts defines the host hooks: they reach the open host
+// and do nothing while none is open.
 #pragma once
 
 #include <cstdint>
 
-// Which host runs the PC; HOST_NONE until host_open succeeds and again after host_close.
-enum HostKind : uint8_t { HOST_NONE, HOST_WINDOW, HOST_HEADLESS };
+// Which host SPANDEMO_HOST names.
+enum HostKind : uint8_t { HOST_WINDOW, HOST_HEADLESS };
 
 // Results of host_open and host_close, usable as the program's exit status.
 constexpr int HOST_OK = 0;
@@ -37,11 +39,10 @@ struct HostSettings {
   char screenshot_path[SCREENSHOT_PATH_CAPACITY];
 };
 
-// The open host and what it has counted.
+// The host: its settings once open, and what went wrong.
 struct Host {
-  HostSettings settings;
-  uint64_t key_checks;        // key_pending calls seen (headless)
-  uint64_t mouse_polls;       // mouse position calls seen (headless)
+  bool open;                  // host_open succeeded and host_close has not run since
+  HostSettings settings;      // valid while open
   bool screenshot_failed;
   char message[HOST_MESSAGE_CAPACITY];
 };
@@ -52,8 +53,8 @@ extern Host host;
 // `settings`; HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
 int host_read_settings(HostSettings* settings, char* message, int capacity);
 
-// Powers on the PC and opens the host the environment names: HOST_OK when ready, else
-// HOST_BAD_SETTING or HOST_NO_WINDOW with the reason in host_error(); nothing is opened then.
+// Starts the machine (pc_power_on) and opens the host the environment names: HOST_OK when ready,
+// else HOST_BAD_SETTING or HOST_NO_WINDOW with the reason in host_error(); nothing is opened then.
 int host_open();
 // Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED with the reason in host_error().
 int host_close();

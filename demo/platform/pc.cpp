@@ -1,10 +1,8 @@
-// The emulated PC: mode sets, the DAC port state machine, the mouse driver's position call and
-// the BIOS keyboard buffer, over the one global machine record.
+// The emulated PC: mode sets, the DAC's write ports, the mouse driver's position call and the BIOS
+// keyboard buffer, over the one global machine record.
 #include "demo/platform/pc.h"
 
 #include <cstring>
-
-#include "demo/platform/host_hooks.h"
 
 EmulatedPc pc;
 
@@ -45,24 +43,12 @@ void ring_colour(const uint8_t level[5], int step, uint8_t rgb[3]) {
   }
 }
 
-// Loads the DAC with the default colours and returns its ports to their reset state.
+// Loads the DAC with the default colours and returns its write side to entry 0, red.
 void reset_dac() {
   for (int entry = 0; entry < DAC_ENTRIES; ++entry) vga_default_colour(entry, pc.video.dac[entry]);
   pc.video.dac_write_index = 0;
   pc.video.dac_write_phase = 0;
-  pc.video.dac_read_index = 0;
-  pc.video.dac_read_phase = 0;
-  pc.video.dac_reading = false;
 }
-
-// Clears both the graphics frame and the text screen.
-void clear_display() {
-  std::memset(pc.video.frame, 0, sizeof pc.video.frame);
-  for (uint16_t& cell : pc.video.text) cell = TEXT_BLANK_CELL;
-}
-
-// Runs the power-on reset before main, so the services work with no host and no explicit reset.
-const bool powered_on = (pc_power_on(), true);
 
 }  // namespace
 
@@ -80,41 +66,26 @@ void vga_default_colour(int entry, uint8_t rgb[3]) {
 }
 
 void pc_power_on() {
-  (void)powered_on;
   std::memset(&pc, 0, sizeof pc);
   pc.video.mode = MODE_TEXT_03H;
-  clear_display();
   reset_dac();
   pc.mouse.raw_x = MOUSE_START_X;
   pc.mouse.raw_y = MOUSE_START_Y;
 }
 
-void pc_clear_port_log() { pc.port_write_count = 0; }
-
 void int10_set_mode(uint8_t mode) {
-  const uint8_t number = mode & ~MODE_KEEP_MEMORY;
-  if (number != MODE_TEXT_03H && number != MODE_GRAPHICS_13H) return;
-  pc.video.mode = number;
-  if ((mode & MODE_KEEP_MEMORY) == 0) clear_display();
+  pc.video.mode = mode;
+  std::memset(pc.video.frame, 0, sizeof pc.video.frame);
   // Both modes start from the same default colours; text uses the first sixteen.
   reset_dac();
 }
 
 void port_out(uint16_t port, uint8_t value) {
-  if (pc.port_write_count < PORT_LOG_CAPACITY) pc.port_log[pc.port_write_count] = {port, value};
-  if (pc.port_write_count < UINT32_MAX) ++pc.port_write_count;
-
   VideoState& v = pc.video;
   switch (port) {
     case PORT_DAC_WRITE_INDEX:
       v.dac_write_index = value;
       v.dac_write_phase = 0;
-      v.dac_reading = false;
-      break;
-    case PORT_DAC_READ_INDEX:
-      v.dac_read_index = value;
-      v.dac_read_phase = 0;
-      v.dac_reading = true;
       break;
     case PORT_DAC_DATA:
       v.dac[v.dac_write_index][v.dac_write_phase] = value & DAC_MASK;
@@ -128,56 +99,21 @@ void port_out(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t port_in(uint16_t port) {
-  VideoState& v = pc.video;
-  switch (port) {
-    case PORT_DAC_DATA: {
-      const uint8_t value = v.dac[v.dac_read_index][v.dac_read_phase];
-      if (++v.dac_read_phase == 3) {
-        v.dac_read_phase = 0;
-        ++v.dac_read_index;
-      }
-      return value;
-    }
-    case PORT_DAC_WRITE_INDEX:
-      return v.dac_write_index;
-    case PORT_DAC_READ_INDEX:
-      return v.dac_reading ? 0x03 : 0x00;  // 3: read mode, 0: write mode
-    default:
-      return FLOATING_BUS;
-  }
-}
-
-void int33_get_position(uint16_t* buttons, uint16_t* horizontal, uint16_t* vertical) {
-  host_on_mouse_call();
+void int33_get_position(uint16_t* horizontal, uint16_t* vertical) {
   const int32_t x = pc.mouse.raw_x;
   const int32_t y = pc.mouse.raw_y;
-  *buttons = pc.mouse.buttons;
   *horizontal = static_cast<uint16_t>(x < 0 ? 0 : x > MOUSE_MAX_X ? MOUSE_MAX_X : x);
   *vertical = static_cast<uint16_t>(y < 0 ? 0 : y > MOUSE_MAX_Y ? MOUSE_MAX_Y : y);
 }
 
 bool int16_check_key(uint16_t* code) {
-  if (pc.keys.head == pc.keys.tail) return false;
-  *code = pc.keys.slots[pc.keys.head];
-  return true;
-}
-
-bool int16_read_key(uint16_t* code) {
-  if (!int16_check_key(code)) return false;
-  pc.keys.head = static_cast<uint8_t>((pc.keys.head + 1) % KEY_BUFFER_SLOTS);
+  if (pc.keys.count == 0) return false;
+  *code = pc.keys.codes[0];
   return true;
 }
 
 bool bios_key_push(uint16_t code) {
-  const uint8_t next = static_cast<uint8_t>((pc.keys.tail + 1) % KEY_BUFFER_SLOTS);
-  if (next == pc.keys.head) {  // full: the BIOS beeps and forgets the keystroke
-    ++pc.keys.dropped;
-    return false;
-  }
-  pc.keys.slots[pc.keys.tail] = code;
-  pc.keys.tail = next;
+  if (pc.keys.count == KEY_BUFFER_CAPACITY) return false;  // full: the BIOS beeps and forgets the keystroke
+  pc.keys.codes[pc.keys.count++] = code;
   return true;
 }
-
-int bios_key_count() { return (pc.keys.tail - pc.keys.head + KEY_BUFFER_SLOTS) % KEY_BUFFER_SLOTS; }

@@ -1,5 +1,5 @@
 // The five display and input services, each written as the BIOS, port or mouse-driver calls it makes
-// on the emulated PC.
+// on the emulated PC; the one layer that calls the host hooks, each just before the call it precedes.
 #include "demo/platform/services.h"
 
 #include "demo/platform/host_hooks.h"
@@ -24,10 +24,10 @@ void load_palette(const uint8_t* palette) {
 }
 
 void poll_mouse() {
-  uint16_t buttons = 0;
   uint16_t horizontal = 0;
   uint16_t vertical = 0;
-  int33_get_position(&buttons, &horizontal, &vertical);
+  host_on_mouse_call();
+  int33_get_position(&horizontal, &vertical);
   mouse_x = static_cast<int16_t>(static_cast<uint16_t>(horizontal >> 1));
   mouse_y = static_cast<int16_t>(vertical);
 }

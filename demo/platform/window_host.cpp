@@ -102,11 +102,8 @@ void take_events() {
   }
   int window_x = 0;
   int window_y = 0;
-  const uint32_t buttons = SDL_GetMouseState(&window_x, &window_y);
-  pc.mouse.buttons = static_cast<uint16_t>(((buttons & SDL_BUTTON_LMASK) ? 1 : 0) |
-                                           ((buttons & SDL_BUTTON_RMASK) ? 2 : 0) |
-                                           ((buttons & SDL_BUTTON_MMASK) ? 4 : 0));
   if (!pointer_moved) return;
+  SDL_GetMouseState(&window_x, &window_y);
   float logical_x = 0;
   float logical_y = 0;
   SDL_RenderWindowToLogical(window_host.renderer, window_x, window_y, &logical_x, &logical_y);
@@ -132,7 +129,7 @@ void fill_texture() {
   SDL_UnlockTexture(window_host.texture);
 }
 
-// Shows the display: the frame in graphics mode, the text screen plainly black in text mode.
+// Shows the display: the frame in graphics mode; plain black in text mode, where the demo writes nothing.
 void show_display() {
   SDL_SetRenderDrawColor(window_host.renderer, 0, 0, 0, 255);
   SDL_RenderClear(window_host.renderer);

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
+#include "demo/platform/headless_host.h"
 #include "demo/platform/host.h"
 #include "demo/platform/pc.h"
 #include "demo/platform/services.h"
@@ -19,6 +21,9 @@
 namespace {
 
 const char* const HOST_VARIABLES[] = {"SPANDEMO_HOST", "SPANDEMO_PASSES", "SPANDEMO_MOUSE", "SPANDEMO_SCREENSHOT"};
+// Variables that the window tests change to keep SDL from finding a display.
+const char* const DISPLAY_VARIABLES[] = {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"};
+constexpr int SAVED_VARIABLES = std::size(HOST_VARIABLES) + std::size(DISPLAY_VARIABLES);
 
 // Sets `name` to `value`, or removes it when `value` is null.
 void put_env(const char* name, const char* value) {
@@ -29,17 +34,32 @@ void put_env(const char* name, const char* value) {
   }
 }
 
-// Each test starts with none of the host's variables set and closes whatever it opened.
+// One environment variable as it was before a test: its value, or unset.
+struct SavedVariable {
+  const char* name;
+  bool set;
+  std::string value;
+};
+
+// Each test starts with none of the host's variables set, closes whatever it opened and leaves the
+// environment as it found it, the display's variables included.
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    int n = 0;
+    for (const char* name : HOST_VARIABLES) save(name, &saved_[n++]);
+    for (const char* name : DISPLAY_VARIABLES) save(name, &saved_[n++]);
     for (const char* name : HOST_VARIABLES) unsetenv(name);
     mouse_x = 0;
     mouse_y = 0;
   }
   void TearDown() override {
     host_close();
-    for (const char* name : HOST_VARIABLES) unsetenv(name);
+    for (const SavedVariable& v : saved_) put_env(v.name, v.set ? v.value.c_str() : nullptr);
+  }
+  static void save(const char* name, SavedVariable* out) {
+    const char* value = std::getenv(name);
+    *out = {name, value != nullptr, value != nullptr ? value : ""};
   }
   // A file name in the test's temporary folder, removed first.
   std::string temp_file(const char* name) {
@@ -48,6 +68,8 @@ class HostTest : public ::testing::Test {
     std::remove(path.c_str());
     return path;
   }
+ private:
+  SavedVariable saved_[SAVED_VARIABLES];
 };
 
 using HostEnvironment = HostTest;
@@ -105,7 +127,7 @@ TEST_F(HostEnvironment, RefusesValuesThatDoNotParseWithOneLineNamingTheVariable)
     const std::string message = host_error();
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    EXPECT_EQ(host.settings.kind, HOST_NONE);  // nothing was opened
+    EXPECT_FALSE(host.open);  // nothing was opened
     host_close();
   }
 }
@@ -148,6 +170,7 @@ TEST_F(HostEnvironment, AcceptsGoodValues) {
     put_env("SPANDEMO_PASSES", c.passes);
     put_env("SPANDEMO_MOUSE", c.mouse);
     ASSERT_EQ(host_open(), HOST_OK) << host_error();
+    EXPECT_TRUE(host.open);
     EXPECT_EQ(host.settings.kind, HOST_HEADLESS);
     EXPECT_EQ(host.settings.passes, c.expected_passes);
     ASSERT_EQ(host.settings.mouse_count, c.expected_count);
@@ -197,7 +220,7 @@ TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
     const std::string message = host_error();
     EXPECT_NE(message.find("SPANDEMO_HOST=headless"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    EXPECT_EQ(host.settings.kind, HOST_NONE);
+    EXPECT_FALSE(host.open);
     EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);
   }
 }
@@ -213,7 +236,7 @@ TEST_F(HeadlessHost, KeyPendingIsZeroForTheFirstPassesThenEscOnEveryCall) {
     const int n = std::atoi(passes);
     for (int call = 0; call < n; ++call) EXPECT_EQ(key_pending(), 0) << "call " << call;
     for (int call = n; call < n + 4; ++call) EXPECT_EQ(key_pending(), KEY_ESC) << "call " << call;
-    EXPECT_EQ(bios_key_count(), 1);  // pushed once, never taken
+    EXPECT_EQ(pc.keys.count, 1);  // pushed once, never taken
     host_close();
   }
 }
@@ -237,7 +260,7 @@ TEST_F(HeadlessHost, PollNumberKGivesPositionKModuloTheirNumber) {
     EXPECT_EQ(mouse_x, e.x);
     EXPECT_EQ(mouse_y, e.y);
   }
-  EXPECT_EQ(host.mouse_polls, 7u);
+  EXPECT_EQ(headless_host.mouse_polls, 7u);
 }
 
 TEST_F(HeadlessHost, DefaultMouseIsTheCentre) {
@@ -305,10 +328,24 @@ TEST_F(Screenshot, SwitchToTextModeWritesTheFrameAsAnIndexedPngOfTheWidenedDac) 
   put_env("SPANDEMO_SCREENSHOT", path.c_str());
   ASSERT_EQ(host_open(), HOST_OK) << host_error();
 
+  // Palette bytes as loaded and the 8-bit colours the picture must carry for them; every other entry
+  // holds 16, 16, 16, shown as 65, 65, 65.
+  const struct {
+    int entry;
+    uint8_t loaded[3];
+    uint8_t shown[3];
+  } colours[] = {
+      {0, {0, 1, 63}, {0, 4, 255}},
+      {1, {200, 21, 42}, {32, 85, 170}},  // only the low six bits of 200 reach the DAC: 8
+      {2, {32, 62, 64}, {130, 251, 0}},
+      {128, {7, 15, 31}, {28, 60, 125}},
+      {254, {255, 128, 33}, {255, 0, 134}},
+      {255, {48, 47, 16}, {195, 190, 65}},
+  };
   set_graphics_mode();
   uint8_t block[PALETTE_ENTRIES * 3];
-  for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) block[i] = static_cast<uint8_t>(i * 5 + i / 3);
-  block[3] = 200;  // only the low six bits reach the DAC: 8, shown as 32
+  std::memset(block, 16, sizeof block);
+  for (const auto& c : colours) std::memcpy(block + c.entry * 3, c.loaded, 3);
   load_palette(block);
   for (int i = 0; i < FRAME_BYTES; ++i) display_frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) ^ (i / 97));
   uint8_t expected_pixels[FRAME_BYTES];
@@ -326,15 +363,15 @@ TEST_F(Screenshot, SwitchToTextModeWritesTheFrameAsAnIndexedPngOfTheWidenedDac) 
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
   ASSERT_EQ(png.palette_count, 256);
+  uint8_t shown[256][3];
+  std::memset(shown, 65, sizeof shown);
+  for (const auto& c : colours) std::memcpy(shown[c.entry], c.shown, 3);
   for (int entry = 0; entry < 256; ++entry) {
     SCOPED_TRACE(entry);
-    const uint8_t* rgb = block + entry * 3;
-    ASSERT_EQ(png.palette[entry].red, dac_to_8_bits(rgb[0]));
-    ASSERT_EQ(png.palette[entry].green, dac_to_8_bits(rgb[1]));
-    ASSERT_EQ(png.palette[entry].blue, dac_to_8_bits(rgb[2]));
+    ASSERT_EQ(png.palette[entry].red, shown[entry][0]);
+    ASSERT_EQ(png.palette[entry].green, shown[entry][1]);
+    ASSERT_EQ(png.palette[entry].blue, shown[entry][2]);
   }
-  EXPECT_EQ(png.palette[1].red, 32);
-  EXPECT_EQ(png.palette[255].blue, dac_to_8_bits(block[767]));
   EXPECT_EQ(std::memcmp(png.pixels, expected_pixels, FRAME_BYTES), 0);
 }
 

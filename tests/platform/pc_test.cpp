@@ -1,5 +1,5 @@
-// The emulated PC and the five services over it, with no host: DAC ports, mode sets, the mouse
-// driver's position call and the BIOS keyboard buffer.
+// The emulated PC and the five services over it, with the null host: the DAC's write ports, mode sets,
+// the mouse driver's position call and the BIOS keyboard buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,37 +70,23 @@ TEST_F(DacPorts, IndexWrapsFromTheLastEntryToTheFirst) {
   EXPECT_EQ(pc.video.dac[0][0], 4);
 }
 
-TEST_F(DacPorts, ReadIndexGivesTheStoredIntensitiesInTurn) {
-  port_out(PORT_DAC_WRITE_INDEX, 40);
-  for (uint8_t b : {10, 20, 200, 30}) port_out(PORT_DAC_DATA, b);
-  port_out(PORT_DAC_READ_INDEX, 40);
-  EXPECT_EQ(port_in(PORT_DAC_DATA), 10);
-  EXPECT_EQ(port_in(PORT_DAC_DATA), 20);
-  EXPECT_EQ(port_in(PORT_DAC_DATA), 8);
-  EXPECT_EQ(port_in(PORT_DAC_DATA), 30);  // entry 41's red: the read index advanced
-}
-
-TEST_F(DacPorts, LoadPaletteWritesOneZeroToTheIndexThenTheBlockUnchanged) {
+TEST_F(DacPorts, LoadPaletteFillsEveryEntryFromTheFirstWhereverTheIndexWas) {
   uint8_t block[PALETTE_ENTRIES * 3];
   for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) block[i] = static_cast<uint8_t>(i * 7 + 3);
   block[0] = 63;
   block[1] = 200;
-  port_out(PORT_DAC_WRITE_INDEX, 99);  // an index left elsewhere beforehand
+  port_out(PORT_DAC_WRITE_INDEX, 99);  // an index and a phase left elsewhere beforehand
   port_out(PORT_DAC_DATA, 1);
-  pc_clear_port_log();
 
   load_palette(block);
 
-  ASSERT_EQ(pc.port_write_count, 769u);
-  EXPECT_EQ(pc.port_log[0].port, PORT_DAC_WRITE_INDEX);
-  EXPECT_EQ(pc.port_log[0].value, 0);
   for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(pc.port_log[1 + i].port, PORT_DAC_DATA);
-    ASSERT_EQ(pc.port_log[1 + i].value, block[i]);
     ASSERT_EQ(pc.video.dac[i / 3][i % 3], block[i] & DAC_MASK);
   }
-  EXPECT_EQ(pc.video.dac_write_index, 0);  // 256 entries later, back at the first
+  EXPECT_EQ(pc.video.dac[0][0], 63);
+  EXPECT_EQ(pc.video.dac[0][1], 8);  // 200 reaches the DAC unscaled, which keeps its low six bits
+  EXPECT_EQ(pc.video.dac_write_index, 0);  // exactly 768 data writes: 256 entries later, back at the first
   EXPECT_EQ(pc.video.dac_write_phase, 0);
 }
 
@@ -109,7 +95,6 @@ using ModeSet = PcTest;
 // Puts something everywhere a mode set should clear or reset.
 void dirty_the_display() {
   std::memset(pc.video.frame, 0x5A, sizeof pc.video.frame);
-  for (uint16_t& cell : pc.video.text) cell = 0x1E41;
   port_out(PORT_DAC_WRITE_INDEX, 0);
   for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) port_out(PORT_DAC_DATA, 17);
   port_out(PORT_DAC_WRITE_INDEX, 30);
@@ -137,27 +122,8 @@ TEST_F(ModeSet, EachServiceSetsItsModeClearsTheDisplayAndResetsTheDac) {
     }
     EXPECT_EQ(pc.video.mode, graphics ? MODE_GRAPHICS_13H : MODE_TEXT_03H);
     for (int i = 0; i < FRAME_BYTES; ++i) ASSERT_EQ(pc.video.frame[i], 0) << "byte " << i;
-    for (int i = 0; i < TEXT_CELLS; ++i) ASSERT_EQ(pc.video.text[i], TEXT_BLANK_CELL) << "cell " << i;
     EXPECT_TRUE(dac_is_default());
   }
-}
-
-TEST_F(ModeSet, TopBitKeepsDisplayMemoryButStillResetsTheDac) {
-  dirty_the_display();
-  int10_set_mode(MODE_GRAPHICS_13H | MODE_KEEP_MEMORY);
-  EXPECT_EQ(pc.video.mode, MODE_GRAPHICS_13H);
-  EXPECT_EQ(pc.video.frame[0], 0x5A);
-  EXPECT_EQ(pc.video.frame[FRAME_BYTES - 1], 0x5A);
-  EXPECT_TRUE(dac_is_default());
-}
-
-TEST_F(ModeSet, UnknownModeChangesNothing) {
-  set_graphics_mode();
-  dirty_the_display();
-  int10_set_mode(0x12);
-  EXPECT_EQ(pc.video.mode, MODE_GRAPHICS_13H);
-  EXPECT_EQ(pc.video.frame[100], 0x5A);
-  EXPECT_EQ(pc.video.dac[0][0], 17);
 }
 
 TEST_F(ModeSet, DisplayFrameIsTheModeThirteenFrame) {
@@ -231,12 +197,10 @@ TEST_F(MouseDriver, ReportsPositionsClampedToItsRange) {
     SCOPED_TRACE(testing::Message() << c.raw_x << "," << c.raw_y);
     pc.mouse.raw_x = c.raw_x;
     pc.mouse.raw_y = c.raw_y;
-    pc.mouse.buttons = 1;
-    uint16_t buttons = 0, h = 1234, v = 1234;
-    int33_get_position(&buttons, &h, &v);
+    uint16_t h = 1234, v = 1234;
+    int33_get_position(&h, &v);
     EXPECT_EQ(h, c.h);
     EXPECT_EQ(v, c.v);
-    EXPECT_EQ(buttons, 1);
   }
 }
 
@@ -259,7 +223,7 @@ TEST_F(Keyboard, KeyPendingGivesTheWaitingCodeOnEveryCallAndNeverRemovesIt) {
   ASSERT_TRUE(bios_key_push(0x1E61));
   ASSERT_TRUE(bios_key_push(KEY_ESC));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(key_pending(), 0x1E61) << "call " << i;
-  EXPECT_EQ(bios_key_count(), 2);
+  EXPECT_EQ(pc.keys.count, 2);
 }
 
 TEST_F(Keyboard, KeyPendingGivesMinusOneForCodeZeroAndSignedCodesAsTheyAre) {
@@ -276,20 +240,12 @@ TEST_F(Keyboard, KeyPendingGivesMinusOneForCodeZeroAndSignedCodesAsTheyAre) {
   }
 }
 
-TEST_F(Keyboard, BufferHoldsFifteenKeystrokesAndDropsMoreInOrder) {
+TEST_F(Keyboard, BufferHoldsFifteenKeystrokesAndForgetsMore) {
   for (int i = 0; i < KEY_BUFFER_CAPACITY; ++i) ASSERT_TRUE(bios_key_push(static_cast<uint16_t>(0x100 + i)));
   EXPECT_FALSE(bios_key_push(0x2222));
-  EXPECT_EQ(pc.keys.dropped, 1u);
-  EXPECT_EQ(bios_key_count(), KEY_BUFFER_CAPACITY);
-  for (int i = 0; i < KEY_BUFFER_CAPACITY; ++i) {
-    uint16_t code = 0;
-    ASSERT_TRUE(int16_read_key(&code));
-    EXPECT_EQ(code, 0x100 + i);
-  }
-  uint16_t code = 0;
-  EXPECT_FALSE(int16_read_key(&code));
-  EXPECT_TRUE(bios_key_push(0x3333));  // room again, across the ring's end
-  EXPECT_EQ(key_pending(), 0x3333);
+  EXPECT_EQ(pc.keys.count, KEY_BUFFER_CAPACITY);
+  for (int i = 0; i < KEY_BUFFER_CAPACITY; ++i) EXPECT_EQ(pc.keys.codes[i], 0x100 + i) << "slot " << i;
+  EXPECT_EQ(key_pending(), 0x100);  // the oldest, still waiting
 }
 
 TEST_F(Keyboard, ModeSetsLeaveTheBufferAlone) {
