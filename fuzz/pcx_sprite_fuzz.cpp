@@ -7,7 +7,7 @@
 
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
-#include "converter/sprite_format.h"
+#include "common/sprite_format.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the sprite row encoder and the run counts that decide whether a picture fits the format.
-#include "converter/sprite_format.h"
+#include "common/sprite_format.h"
 
 #include <gtest/gtest.h>
 

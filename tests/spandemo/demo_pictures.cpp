@@ -94,7 +94,7 @@ std::string read_indexed_png(const std::string& path, IndexedPicture* picture) {
 }
 
 bool read_demo_data(const std::string& folder, DemoDataFiles* data) {
-  return read_file(folder + "/sprite.bin", &data->sprite) && data->sprite.size() >= SHEET_BYTES &&
+  return read_file(folder + "/sprite.bin", &data->sprite) && data->sprite.size() >= SPRITE_SHEET_SIZE &&
          read_file(folder + "/back.bin", &data->back) && data->back.size() >= PICTURE_BYTES &&
          read_file(folder + "/palette.bin", &data->palette) && data->palette.size() >= PALETTE_BYTES;
 }
@@ -102,7 +102,7 @@ bool read_demo_data(const std::string& folder, DemoDataFiles* data) {
 void paint_expected_frame(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y,
                           uint8_t picture[PICTURE_BYTES]) {
   std::memcpy(picture, data.back.data(), PICTURE_BYTES);
-  const uint8_t* sprite = data.sprite.data() + SHEET_FRAME_STARTS[frame];
+  const uint8_t* sprite = data.sprite.data() + FRAME_OFFSETS[frame];
   for (int gy = 0; gy < 5; ++gy) {
     for (int gx = 0; gx < 5; ++gx) paint_sprite(sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125, picture);
   }
