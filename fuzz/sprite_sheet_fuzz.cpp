@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int WALK_LIMIT = 255;          // largest row count, run start and run length the demo draws
 constexpr int NO_FRAME = -1;             // the plain walk's answer when every frame fits
 constexpr int FIXED_POSITIONS = 7;
 constexpr int16_t FIXED_X[FIXED_POSITIONS] = {0, -125, 200, 300, -30000, 32700, 100};
@@ -46,14 +45,12 @@ void ready_world() {
   world.ready = true;
 }
 
-// 16-bit little-endian value at bytes[at].
-int32_t u16_at(const uint8_t* bytes, int32_t at) { return bytes[at] | bytes[at + 1] << 8; }
-
-// Whether the slot's bytes begin with a whole sprite within the demo's limits, walked with full fields.
+// Whether the slot's bytes begin with a whole sprite within the demo's limits, walked with full fields
+// (a limit above what the demo draws shows when the accepted sprites are drawn and compared below).
 bool plain_fits(const uint8_t* slot, int32_t size) {
   if (size < 2) return false;
-  int32_t rows = u16_at(slot, 0);
-  if (rows > WALK_LIMIT) return false;
+  int32_t rows = read_u16_le(slot);
+  if (rows > SPRITE_WALK_LIMIT) return false;
   int32_t at = 2;
   for (int32_t r = 0; r < rows; r++) {
     if (at + 1 > size) return false;
@@ -61,10 +58,10 @@ bool plain_fits(const uint8_t* slot, int32_t size) {
     int32_t column = 0;
     for (int32_t k = 0; k < runs; k++) {
       if (at + 4 > size) return false;
-      column += u16_at(slot, at);
-      int32_t length = u16_at(slot, at + 2);
+      column += read_u16_le(slot + at);
+      int32_t length = read_u16_le(slot + at + 2);
       at += 4;
-      if (column > WALK_LIMIT || length > WALK_LIMIT || at + length > size) return false;
+      if (column > SPRITE_WALK_LIMIT || length > SPRITE_WALK_LIMIT || at + length > size) return false;
       at += length;
       column += length;
     }
@@ -74,15 +71,15 @@ bool plain_fits(const uint8_t* slot, int32_t size) {
 
 // Paints a sprite (one that fits) at (x, y) pixel by pixel; its rows and run starts land at 16-bit sums.
 void paint_sprite(const uint8_t* sprite, int16_t x, int16_t y) {
-  int32_t rows = u16_at(sprite, 0);
+  int32_t rows = read_u16_le(sprite);
   int32_t at = 2;
   for (int32_t r = 0; r < rows; r++) {
     int32_t runs = sprite[at++];
     int32_t column = 0;
     int16_t line = static_cast<int16_t>(y + r);
     for (int32_t k = 0; k < runs; k++) {
-      column += u16_at(sprite, at);
-      int32_t length = u16_at(sprite, at + 2);
+      column += read_u16_le(sprite + at);
+      int32_t length = read_u16_le(sprite + at + 2);
       at += 4;
       int32_t first = static_cast<int16_t>(x + column);
       for (int32_t i = 0; i < length; i++) {
@@ -117,7 +114,8 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
 }
 
 // The first frame of the input that is not a whole sprite within its slot and the demo's limits, or
-// NO_FRAME; an input shorter than the sheet fails at the first slot it does not hold whole.
+// NO_FRAME; an input shorter than the sheet fails at the first slot it does not hold whole. The slots
+// are worked out here from the table, apart from frame_slot.
 int plain_first_unfit_frame(const uint8_t* data, size_t size) {
   for (int k = 0; k < FRAME_COUNT; k++) {
     int32_t end = k + 1 < FRAME_COUNT ? FRAME_OFFSETS[k + 1] : SPRITE_SHEET_SIZE;

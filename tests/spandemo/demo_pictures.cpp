@@ -11,9 +11,6 @@
 
 namespace {
 
-// A little-endian 16-bit field at `p`.
-int read_u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
 // The whole file at `path` into `bytes`; false when it cannot be opened.
 bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -24,14 +21,14 @@ bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
 
 // Paints the opaque pixels of the sprite at `sprite` with its top-left corner at (x, y), clipped.
 void paint_sprite(const uint8_t* sprite, int x, int y, uint8_t picture[PICTURE_BYTES]) {
-  const int rows = read_u16(sprite);
+  const int rows = read_u16_le(sprite);
   const uint8_t* p = sprite + 2;
   for (int row = 0; row < rows; ++row) {
     const int runs = *p++;
     int column = 0;
     for (int run = 0; run < runs; ++run) {
-      column += read_u16(p);
-      const int length = read_u16(p + 2);
+      column += read_u16_le(p);
+      const int length = read_u16_le(p + 2);
       p += 4;
       for (int i = 0; i < length; ++i, ++column) {
         const int px = x + column;
