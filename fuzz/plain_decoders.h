@@ -40,6 +40,9 @@ inline bool plain_take(const std::vector<uint8_t>& sprite, size_t* at, size_t n)
   return *at <= sprite.size();
 }
 
+// "row r: what", the reason a row breaks a rule.
+inline std::string plain_row_fault(uint32_t r, const char* what) { return "row " + std::to_string(r) + ": " + what; }
+
 // Places every run of sprite into a width-wide block of 255s, one row per row of the sprite. Returns ""
 // and fills *indices, or says which rule of a written sprite breaks: at most 128 runs a row, no empty run,
 // a gap before every run but a row's first, no run past the width, no stored 255, no missing or surplus byte.
@@ -50,23 +53,22 @@ inline std::string plain_decode_sprite(const std::vector<uint8_t>& sprite, uint1
   uint32_t rows = sprite[0] | (sprite[1] << 8);
   indices->assign(static_cast<size_t>(rows) * width, 255);
   for (uint32_t r = 0; r < rows; r++) {
-    const std::string row = "row " + std::to_string(r) + ": ";
-    if (!plain_take(sprite, &at, 1)) return row + "no run count";
+    if (!plain_take(sprite, &at, 1)) return plain_row_fault(r, "no run count");
     uint32_t runs = sprite[at - 1];
-    if (runs > 128) return row + "more than 128 runs";
+    if (runs > 128) return plain_row_fault(r, "more than 128 runs");
     uint32_t column = 0;
     for (uint32_t k = 0; k < runs; k++) {
-      if (!plain_take(sprite, &at, 4)) return row + "run header cut short";
+      if (!plain_take(sprite, &at, 4)) return plain_row_fault(r, "run header cut short");
       uint32_t skip = sprite[at - 4] | (sprite[at - 3] << 8);
       uint32_t length = sprite[at - 2] | (sprite[at - 1] << 8);
-      if (length == 0) return row + "empty run";
-      if (k > 0 && skip == 0) return row + "run without a gap";
+      if (length == 0) return plain_row_fault(r, "empty run");
+      if (k > 0 && skip == 0) return plain_row_fault(r, "run without a gap");
       column += skip;
-      if (column + length > width) return row + "run past the width";
-      if (!plain_take(sprite, &at, length)) return row + "pixels cut short";
+      if (column + length > width) return plain_row_fault(r, "run past the width");
+      if (!plain_take(sprite, &at, length)) return plain_row_fault(r, "pixels cut short");
       for (uint32_t i = 0; i < length; i++) {
         uint8_t pixel = sprite[at - length + i];
-        if (pixel == 255) return row + "stored 255";
+        if (pixel == 255) return plain_row_fault(r, "stored 255");
         (*indices)[static_cast<size_t>(r) * width + column + i] = pixel;
       }
       column += length;
