@@ -1,8 +1,6 @@
 // The frame-pass benchmark's passes: the demo's own, the direct ones written here, and the peer libraries'.
 #include "bench/compose_scenes.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -54,16 +52,12 @@ const char* method_name(ComposeMethod method) {
 }
 
 bool open_compose_bench(const char* data_dir) {
-  if (chdir(data_dir) != 0) {
-    std::fprintf(stderr, "compose_bench: cannot enter the data folder %s\n", data_dir);
-    return false;
-  }
   if (!alloc_span_buffer()) {
     std::fprintf(stderr, "compose_bench: no memory for the span buffer\n");
     return false;
   }
   AssetError error;
-  if (!load_assets(&error)) {
+  if (!load_assets_from(data_dir, &error)) {
     std::fprintf(stderr, "compose_bench: %s/%s: %s\n", data_dir, error.file, error.reason);
     return false;
   }

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 core=${1:-$(( $(nproc) - 1 ))}
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target compose_bench skipconv demo_data >/dev/null
-out="$PWD/build-release/bench-results"  # absolute: the bench enters the data folder
+out=build-release/bench-results
 mkdir -p "$out"
 for run in 1 2; do
   taskset -c "$core" build-release/bench/compose_bench --benchmark_min_time=0.3 --benchmark_repetitions=3 \

@@ -65,8 +65,10 @@ static inline int fetch_pcx_byte(PcxInput* input, const uint8_t** next, const ui
 
 // Decodes one group of codes from a stretch where no bound can be reached: the plain pixels among
 // the next eight bytes up to the first run marker in one copy, then that run and the runs straight
-// after it. Stores may reach 63 bytes past the pixels they place; those bytes lie inside the row and
-// are written again later, by the following codes or by the 255 fill at the line's end.
+// after it. Every store is one 8-byte word, or a run's whole count when it is longer, so it reaches at
+// most 8 bytes past the pixels it places; the callers keep 8 + PCX_COUNT_MASK + 1 bytes of the row
+// ahead (a word and the longest run), so every store lies inside the row, and the bytes past the placed
+// pixels are written again later, by the following codes or by the 255 fill at the line's end.
 static inline void decode_pcx_group(const uint8_t** next_at, const uint8_t* end, uint16_t bytes_per_line,
                                     uint8_t* row, uint16_t width, uint32_t* produced_at) {
   const uint8_t* next = *next_at;
@@ -185,7 +187,7 @@ IndexedImage read_pcx(const char* file_name, Refusal* refusal) {
   PcxInput* input = static_cast<PcxInput*>(malloc(sizeof(PcxInput)));
   if (input == nullptr) {
     fclose(file);
-    refuse(refusal, REFUSAL_NO_MEMORY, 0, 0);
+    refuse(refusal, REFUSAL_NO_BUFFER, 0, 0);
     return IndexedImage{0, 0, nullptr};
   }
   open_pcx_file_input(input, file);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/sprite_format.h"
 #include "converter/refusal.h"
 
 constexpr uint32_t PCX_HEADER_SIZE = 128;                 // bytes before the first encoded line
@@ -57,11 +58,6 @@ inline int next_pcx_byte(PcxInput* input) {
   return *input->next++;
 }
 
-// Reads the 16-bit little-endian value at bytes[0], bytes[1].
-inline uint16_t read_u16_le(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 // Takes the used fields out of a 128-byte header block.
 PcxHeader parse_pcx_header(const uint8_t block[PCX_HEADER_SIZE]);
 
@@ -79,13 +75,14 @@ void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uin
 
 // Reads the PCX picture in the named file. Returns the image, or an image with null pixels when the file
 // cannot be opened (REFUSAL_CANNOT_OPEN), its width or height is 0 (REFUSAL_NO_PIXELS), it has more than
-// MAX_PICTURE_PIXELS pixels (REFUSAL_TOO_LARGE) or the block cannot be allocated (REFUSAL_NO_MEMORY); the
+// MAX_PICTURE_PIXELS pixels (REFUSAL_TOO_LARGE), the input buffer cannot be allocated (REFUSAL_NO_BUFFER) or
+// the pixel block cannot be allocated (REFUSAL_NO_MEMORY); the
 // reason goes to *refusal when refusal is not null. A file shorter than its header or its data is not a
 // failure: missing header bytes are 0 and missing pixels 255. The file is closed on every way out.
 IndexedImage read_pcx(const char* file_name, Refusal* refusal);
 
 // Reads a PCX picture held in memory (size bytes at data), with the results and failures of read_pcx
-// except REFUSAL_CANNOT_OPEN.
+// except REFUSAL_CANNOT_OPEN and REFUSAL_NO_BUFFER.
 IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal);
 
 // Releases an image's pixel block (null is fine) and leaves the image empty.

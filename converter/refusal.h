@@ -9,6 +9,7 @@ enum RefusalKind : uint8_t {
   REFUSAL_CANNOT_OPEN,     // the picture file cannot be opened for reading
   REFUSAL_NO_PIXELS,       // the header gives a width or a height of 0
   REFUSAL_TOO_LARGE,       // the header gives more than MAX_PICTURE_PIXELS pixels
+  REFUSAL_NO_BUFFER,       // the file's input buffer cannot be allocated
   REFUSAL_NO_MEMORY,       // the pixel block cannot be allocated
   REFUSAL_TOO_MANY_RUNS,   // a row needs more runs than a sprite row can hold
   REFUSAL_CANNOT_CREATE,   // the output file cannot be created

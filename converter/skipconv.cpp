@@ -4,7 +4,7 @@
 
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
-#include "converter/sprite_format.h"
+#include "common/sprite_format.h"
 
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_FILE_ERROR = 1;
@@ -47,6 +47,10 @@ static void print_refusal(const Refusal* refusal, const char* name) {
     case REFUSAL_TOO_LARGE:
       fprintf(stderr, "skipconv: %s: %u x %u pixels is too large\n", name, refusal->width,
               refusal->height);
+      break;
+    case REFUSAL_NO_BUFFER:
+      fprintf(stderr, "skipconv: %s: not enough memory for the %u-byte input buffer\n", name,
+              PCX_INPUT_BUFFER_SIZE);
       break;
     case REFUSAL_NO_MEMORY:
       fprintf(stderr, "skipconv: %s: not enough memory for %u x %u pixels\n", name, refusal->width,

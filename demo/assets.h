@@ -1,25 +1,23 @@
-// The demo's three data blocks, loaded whole at start-up: the palette, the background and the sprite sheet,
-// and where each animation frame lies in the sheet.
+// The demo's three data blocks, loaded whole at start-up: the palette, the background and the sprite sheet
+// (whose frames and their check live in common/sprite_sheet.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "common/sprite_sheet.h"
 
 constexpr int32_t PALETTE_SIZE = 768;          // "palette.bin": 256 entries of red, green, blue, 0 to 63 each
 constexpr int32_t BACKGROUND_SIZE = 64000;     // "back.bin": 200 rows of 320 colour indices, top row first
-constexpr int32_t SPRITE_SHEET_SIZE = 13387;   // "sprite.bin": the ten frames, one sprite each, end to end
 
 // Zero bytes kept readable behind each loaded block, so that a fixed-size copy of a short span near a
 // block's end never reads outside it.
 constexpr int32_t BLOCK_PADDING = 32;
 
-constexpr int FRAME_COUNT = 10;  // animation frames in the sheet
+// Longest file name, folder included, that load_assets_from opens, with its terminating zero.
+constexpr size_t ASSET_PATH_CAPACITY = 4096;
 
-// Byte offset of each frame's sprite in the sheet; frame k runs up to the next offset, the last to the end.
-constexpr uint16_t FRAME_OFFSETS[FRAME_COUNT] = {
-    0x0000, 0x0593, 0x0A81, 0x0F3B, 0x149D, 0x1A63, 0x1FF0, 0x24D2, 0x296E, 0x2EA4,
-};
-
-// The loaded blocks; each points nowhere before load_assets and at a filled block after it, followed by
+// The loaded blocks; each points nowhere before loading and at a filled block after it, followed by
 // BLOCK_PADDING zero bytes.
 struct DemoAssets {
   uint8_t* palette;       // PALETTE_SIZE bytes
@@ -29,14 +27,35 @@ struct DemoAssets {
 
 extern DemoAssets demo_assets;
 
-// Why load_assets refused: the data file concerned and what was wrong with it.
+// Why loading refused: the data file concerned and what was wrong with it.
 struct AssetError {
-  const char* file;  // "sprite.bin", "back.bin" or "palette.bin"
+  const char* file;  // "sprite.bin", "back.bin" or "palette.bin", without a folder
   char reason[96];   // e.g. "cannot open", "holds 100 of its 64000 bytes"
 };
 
-// Reads "sprite.bin", "back.bin" and "palette.bin" from the current folder, in that order, into demo_assets.
-// Returns false, with *error filled, when a file cannot be opened, is shorter than its size, a block cannot be
-// taken from the heap, or a frame of the sheet is not a complete sprite that draw_sprite can walk within its slot.
-// Bytes beyond a file's size are ignored.
+// The three data files' bytes already at hand, each with its length, for load_assets_from_memory.
+struct AssetBytes {
+  const uint8_t* sprite_sheet;  // as "sprite.bin" holds it
+  size_t sprite_sheet_size;
+  const uint8_t* background;    // as "back.bin" holds it
+  size_t background_size;
+  const uint8_t* palette;       // as "palette.bin" holds it
+  size_t palette_size;
+};
+
+// Reads "sprite.bin", "back.bin" and "palette.bin" from the current folder, by those bare names, in that
+// order, into demo_assets. Returns false, with *error filled, when a file cannot be opened, is shorter than
+// its size, a block cannot be taken from the heap, or check_sheet refuses the sheet. Bytes beyond a file's
+// size are ignored. After a failure the blocks loaded before it stay (see free_assets).
 bool load_assets(AssetError* error);
+
+// load_assets with the three files read from folder (folder + "/" + name); also false when that name
+// would not fit in ASSET_PATH_CAPACITY.
+bool load_assets_from(const char* folder, AssetError* error);
+
+// load_assets with the files' bytes given in memory: each block is filled from its bytes as from a file
+// of that length, with the same checks, results and reasons.
+bool load_assets_from_memory(const AssetBytes* files, AssetError* error);
+
+// Gives back the blocks taken by loading, whatever it managed to load, and leaves demo_assets pointing nowhere.
+void free_assets();

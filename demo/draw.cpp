@@ -3,14 +3,6 @@
 
 #include "demo/span_buffer.h"
 
-// Largest row count, run start and run length that the 8-bit sprite walk handles.
-constexpr int32_t SPRITE_WALK_LIMIT = 255;
-
-// Reads the little-endian 16-bit value at `bytes`.
-static uint16_t read_u16le(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 // Inserts every image row as one span, the row pointer advancing also for rows off the screen.
 void draw_image_rows(int16_t x, int16_t y, const uint8_t* source, int16_t width, uint16_t count) {
   const uint8_t* row = source;
@@ -40,31 +32,4 @@ void draw_sprite(int16_t x, int16_t y, const uint8_t* sprite) {
       position = static_cast<uint8_t>(position + run_length);
     }
   }
-}
-
-// Walks the sprite with its full 16-bit fields, testing every read against `size` and every field
-// against the walk's limits.
-bool sprite_fits_walk(const uint8_t* sprite, int32_t size) {
-  if (size < 2) return false;
-  const int32_t row_count = read_u16le(sprite);
-  if (row_count > SPRITE_WALK_LIMIT) return false;
-  int32_t at = 2;  // offset of the next unread byte
-  for (int32_t row = 0; row < row_count; ++row) {
-    if (size - at < 1) return false;
-    const int32_t run_count = sprite[at];
-    at += 1;
-    int32_t position = 0;
-    for (int32_t run = 0; run < run_count; ++run) {
-      if (size - at < 4) return false;
-      const int32_t skip = read_u16le(sprite + at);
-      const int32_t length = read_u16le(sprite + at + 2);
-      at += 4;
-      position += skip;
-      if (position > SPRITE_WALK_LIMIT || length > SPRITE_WALK_LIMIT) return false;
-      if (size - at < length) return false;
-      at += length;
-      position += length;
-    }
-  }
-  return true;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the fuzz targets' seed corpora into fuzz/corpus/: small hand-made pictures, sheets and
 insertion sequences, plus copies of a few test pictures and the demo's sheet from a built data folder.
-Usage: fuzz/make_seeds.py BUILD_DATA_FOLDER   (e.g. build/data, made by the demo_data target)"""
+Usage: fuzz/make_seeds.py BUILD_DATA_FOLDER   (e.g. build/data, made by the demo_data target; the sheet's
+frame table is read from its frame_table.json, which the build writes from the program's own table)"""
+import json
 import os
 import shutil
 import struct
@@ -9,8 +11,6 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SHEET_SIZE = 13387
-FRAME_OFFSETS = [0, 1427, 2689, 3899, 5277, 6755, 8176, 9426, 10606, 11940]
 
 
 def pcx(width, height, bytes_per_line, data, xmin=0, ymin=0):
@@ -77,11 +77,13 @@ def sprite(rows):
 
 
 def sheet_seeds(folder, data_folder):
+    with open(os.path.join(data_folder, "frame_table.json")) as f:
+        table = json.load(f)
     with open(os.path.join(data_folder, "sprite.bin"), "rb") as f:
         demo = f.read()
     write(folder, "demo-sheet", demo)
     write(folder, "demo-sheet-with-positions", demo + struct.pack("<hhhhhh", 10, 10, -250, 180, 319, -254))
-    small = bytearray(SHEET_SIZE)
+    small = bytearray(table["sheet_size"])
     frames = [
         sprite([[(2, [10, 11, 12])], [], [(0, [20]), (4, [21, 22])]]),
         sprite([]),
@@ -89,7 +91,7 @@ def sheet_seeds(folder, data_folder):
         sprite([[(255, [7])]] * 200),
         sprite([[(1, [k]) for k in range(60)]] * 4),
     ]
-    for k, offset in enumerate(FRAME_OFFSETS):
+    for k, offset in enumerate(table["frame_offsets"]):
         frame = frames[k % len(frames)]
         small[offset:offset + len(frame)] = frame
     write(folder, "small-frames", bytes(small))

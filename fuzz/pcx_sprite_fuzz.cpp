@@ -1,14 +1,18 @@
-// Fuzz target: any bytes as a PCX picture, read from memory and compared with a plain code-by-code
-// decoder, then the whole sprite encoded row by row and checked field by field against the picture.
+// Fuzz target: any bytes as a PCX picture, read from memory and compared with the plain code-by-code
+// decoder, then the whole sprite encoded row by row and checked by the plain sprite decoder against the
+// picture (both decoders in fuzz/plain_decoders.h, shared with the unit tests).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "common/sprite_format.h"
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
-#include "converter/sprite_format.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/plain_decoders.h"
 
 namespace {
 
@@ -16,52 +20,12 @@ namespace {
 // 255 fill past the data; they are left out to keep executions fast.
 constexpr uint32_t FUZZ_PIXEL_CAP = 1u << 16;
 constexpr uint64_t FUZZ_DECODED_CAP = 1u << 20;
-constexpr int PLAIN_END = -1;  // what the plain decoder's reads give once the bytes are used up
-
-// The plain decoder's place in the input.
-struct PlainInput {
-  const uint8_t* data;
-  size_t size;
-  size_t at;
-};
-
-// Next byte of the input, or PLAIN_END.
-int plain_next(PlainInput* input) {
-  if (input->at >= input->size) return PLAIN_END;
-  return input->data[input->at++];
-}
 
 // 16-bit little-endian header field at `offset`, 0 where the input is too short to hold it.
 uint16_t plain_field(const uint8_t* data, size_t size, size_t offset) {
   uint16_t low = offset < size ? data[offset] : 0;
   uint16_t high = offset + 1 < size ? data[offset + 1] : 0;
   return static_cast<uint16_t>(low | high << 8);
-}
-
-// Decodes every line code by code: plain codes are one pixel, a marker repeats the next byte
-// (code & 63) times, the end of the data is a marker of 63 repeating 255; pixels past the width are
-// dropped and a row the line does not fill ends in 255.
-std::vector<uint8_t> plain_decode(const uint8_t* data, size_t size, uint16_t width, uint16_t height,
-                                  uint16_t bytes_per_line) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, TRANSPARENT_INDEX);
-  PlainInput input = {data, size, size < PCX_HEADER_SIZE ? size : PCX_HEADER_SIZE};
-  for (uint32_t r = 0; r < height; r++) {
-    uint8_t* row = pixels.data() + static_cast<size_t>(r) * width;
-    uint32_t produced = 0;
-    while (produced < bytes_per_line) {
-      int code = plain_next(&input);
-      uint32_t count = 1;
-      int value = code;
-      if (code == PLAIN_END || code >= 0xC0) {
-        count = code == PLAIN_END ? 63 : static_cast<uint32_t>(code & 0x3F);
-        value = plain_next(&input);
-        if (value == PLAIN_END) value = TRANSPARENT_INDEX;
-      }
-      for (uint32_t i = 0; i < count && produced + i < width; i++) row[produced + i] = static_cast<uint8_t>(value);
-      produced += count;
-    }
-  }
-  return pixels;
 }
 
 // Runs in a row, counted as the opaque pixels whose left neighbour is transparent or missing.
@@ -73,44 +37,17 @@ uint32_t plain_run_count(const uint8_t* row, uint16_t width) {
   return runs;
 }
 
-// Reads the 16-bit little-endian value at bytes[at], checking that both bytes exist.
-uint32_t sprite_u16(const std::vector<uint8_t>& bytes, size_t at) {
-  FUZZ_CHECK(at + 2 <= bytes.size());
-  return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-// Walks a written sprite, checking every property a reader relies on, and places its runs into a
-// block of 255s; the block must equal the picture and the walk must end on the sprite's last byte.
+// Checks a written sprite with the plain decoder: every rule a reader relies on, its size, its row
+// count, and the picture it places.
 void check_sprite(const std::vector<uint8_t>& sprite, const IndexedImage* image, uint32_t total_runs,
                   uint32_t opaque_pixels) {
   FUZZ_CHECK(sprite.size() == 2 + static_cast<size_t>(image->height) + 4 * static_cast<size_t>(total_runs) +
                                   opaque_pixels);
-  FUZZ_CHECK(sprite_u16(sprite, 0) == image->height);
-  std::vector<uint8_t> placed(static_cast<size_t>(image->width) * image->height, TRANSPARENT_INDEX);
-  size_t at = 2;
-  for (uint32_t r = 0; r < image->height; r++) {
-    FUZZ_CHECK(at < sprite.size());
-    uint32_t run_count = sprite[at++];
-    FUZZ_CHECK(run_count <= static_cast<uint32_t>(MAX_ROW_RUNS));
-    uint32_t column = 0;
-    for (uint32_t k = 0; k < run_count; k++) {
-      uint32_t skip = sprite_u16(sprite, at);
-      uint32_t length = sprite_u16(sprite, at + 2);
-      at += 4;
-      FUZZ_CHECK(length >= 1);
-      FUZZ_CHECK(k == 0 || skip >= 1);
-      column += skip;
-      FUZZ_CHECK(column + length <= image->width);
-      FUZZ_CHECK(at + length <= sprite.size());
-      for (uint32_t i = 0; i < length; i++) {
-        FUZZ_CHECK(sprite[at + i] != TRANSPARENT_INDEX);
-        placed[static_cast<size_t>(r) * image->width + column + i] = sprite[at + i];
-      }
-      at += length;
-      column += length;
-    }
-  }
-  FUZZ_CHECK(at == sprite.size());
+  std::vector<uint8_t> placed;
+  const std::string broken = plain_decode_sprite(sprite, image->width, &placed);
+  if (!broken.empty()) std::fprintf(stderr, "written sprite: %s\n", broken.c_str());
+  FUZZ_CHECK(broken.empty());
+  FUZZ_CHECK(placed.size() == static_cast<size_t>(image->width) * image->height);
   FUZZ_CHECK(memcmp(placed.data(), image->pixels, placed.size()) == 0);
 }
 
@@ -181,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(image.pixels != nullptr);
   FUZZ_CHECK(refusal.kind == REFUSAL_NONE);
   FUZZ_CHECK(image.width == width && image.height == height);
-  std::vector<uint8_t> expected = plain_decode(data, size, width, height, bytes_per_line);
+  const size_t header = size < PCX_HEADER_SIZE ? size : PCX_HEADER_SIZE;
+  std::vector<uint8_t> expected =
+      plain_decode_pcx_lines(data + header, size - header, width, height, bytes_per_line);
   FUZZ_CHECK(memcmp(expected.data(), image.pixels, expected.size()) == 0);
 
   check_encoding(&image);

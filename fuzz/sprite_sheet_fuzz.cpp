@@ -1,17 +1,14 @@
-// Fuzz target: any bytes as "sprite.bin", loaded with the demo's own loader next to a fixed background
-// and palette. The loader must refuse exactly the sheets a plain walk of every frame refuses; a sheet it
-// accepts is drawn at fixed and input-chosen positions and presented, and the frame must equal a plain
-// painting of the sprites (unless a line ran out of spans).
-#include <unistd.h>
-
+// Fuzz target: any bytes as "sprite.bin", checked with check_sheet and loaded from memory with the
+// demo's own loader next to a fixed background and palette. Both must refuse exactly the sheets a plain
+// walk of every frame refuses, check_sheet naming the first such frame; a sheet they accept is drawn at
+// fixed and input-chosen positions and presented, and the frame must equal a plain painting of the
+// sprites (unless a line ran out of spans).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "common/sprite_sheet.h"
 #include "demo/assets.h"
 #include "demo/draw.h"
 #include "demo/platform/pc.h"
@@ -22,18 +19,15 @@
 
 namespace {
 
-constexpr int WALK_LIMIT = 255;          // largest row count, run start and run length the demo draws
+constexpr int NO_FRAME = -1;             // the plain walk's answer when every frame fits
 constexpr int FIXED_POSITIONS = 7;
 constexpr int16_t FIXED_X[FIXED_POSITIONS] = {0, -125, 200, 300, -30000, 32700, 100};
 constexpr int16_t FIXED_Y[FIXED_POSITIONS] = {0, -125, 150, -20, 100, 32700, 190};
 constexpr int MAX_INPUT_POSITIONS = 8;   // more positions, 4 bytes each, from the bytes past the sheet
-constexpr size_t PATH_CAPACITY = 4096;
 
 // Everything the target keeps between executions.
 struct FuzzWorld {
   bool ready;
-  char home[PATH_CAPACITY];     // the folder the fuzzer runs in, returned to after every load
-  std::string temp_root;        // where each execution's data folder is made
   std::vector<uint8_t> background;
   std::vector<uint8_t> palette;
   std::vector<uint8_t> painted;
@@ -47,9 +41,6 @@ void ready_world() {
   if (world.ready) return;
   pc_power_on();
   FUZZ_CHECK(alloc_span_buffer());
-  FUZZ_CHECK(getcwd(world.home, sizeof world.home) != nullptr);
-  const char* tmp = std::getenv("TMPDIR");
-  world.temp_root = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
   world.background.resize(BACKGROUND_SIZE);
   for (int32_t i = 0; i < BACKGROUND_SIZE; i++) world.background[i] = static_cast<uint8_t>(i * 5 + i / 320);
   world.palette.resize(PALETTE_SIZE);
@@ -57,37 +48,12 @@ void ready_world() {
   world.ready = true;
 }
 
-// Writes size bytes at data to the named file in the current folder.
-void write_data_file(const char* name, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(name, "wb");
-  FUZZ_CHECK(file != nullptr);
-  FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
-  FUZZ_CHECK(std::fclose(file) == 0);
-}
-
-// Runs load_assets in a fresh folder holding the three files, then removes the folder again.
-bool load_from_folder(const uint8_t* sheet, size_t size, AssetError* error) {
-  std::string folder = world.temp_root + "/sheet-fuzz-XXXXXX";
-  FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
-  FUZZ_CHECK(chdir(folder.c_str()) == 0);
-  write_data_file("sprite.bin", sheet, size);
-  write_data_file("back.bin", world.background.data(), world.background.size());
-  write_data_file("palette.bin", world.palette.data(), world.palette.size());
-  bool loaded = load_assets(error);
-  FUZZ_CHECK(unlink("sprite.bin") == 0 && unlink("back.bin") == 0 && unlink("palette.bin") == 0);
-  FUZZ_CHECK(chdir(world.home) == 0);
-  FUZZ_CHECK(rmdir(folder.c_str()) == 0);
-  return loaded;
-}
-
-// 16-bit little-endian value at bytes[at].
-int32_t u16_at(const uint8_t* bytes, int32_t at) { return bytes[at] | bytes[at + 1] << 8; }
-
-// Whether the slot's bytes begin with a whole sprite within the demo's limits, walked with full fields.
+// Whether the slot's bytes begin with a whole sprite within the demo's limits, walked with full fields
+// (a limit above what the demo draws shows when the accepted sprites are drawn and compared below).
 bool plain_fits(const uint8_t* slot, int32_t size) {
   if (size < 2) return false;
-  int32_t rows = u16_at(slot, 0);
-  if (rows > WALK_LIMIT) return false;
+  int32_t rows = read_u16_le(slot);
+  if (rows > SPRITE_WALK_LIMIT) return false;
   int32_t at = 2;
   for (int32_t r = 0; r < rows; r++) {
     if (at + 1 > size) return false;
@@ -95,10 +61,10 @@ bool plain_fits(const uint8_t* slot, int32_t size) {
     int32_t column = 0;
     for (int32_t k = 0; k < runs; k++) {
       if (at + 4 > size) return false;
-      column += u16_at(slot, at);
-      int32_t length = u16_at(slot, at + 2);
+      column += read_u16_le(slot + at);
+      int32_t length = read_u16_le(slot + at + 2);
       at += 4;
-      if (column > WALK_LIMIT || length > WALK_LIMIT || at + length > size) return false;
+      if (column > SPRITE_WALK_LIMIT || length > SPRITE_WALK_LIMIT || at + length > size) return false;
       at += length;
       column += length;
     }
@@ -108,15 +74,15 @@ bool plain_fits(const uint8_t* slot, int32_t size) {
 
 // Paints a sprite (one that fits) at (x, y) pixel by pixel; its rows and run starts land at 16-bit sums.
 void paint_sprite(const uint8_t* sprite, int16_t x, int16_t y) {
-  int32_t rows = u16_at(sprite, 0);
+  int32_t rows = read_u16_le(sprite);
   int32_t at = 2;
   for (int32_t r = 0; r < rows; r++) {
     int32_t runs = sprite[at++];
     int32_t column = 0;
     int16_t line = static_cast<int16_t>(y + r);
     for (int32_t k = 0; k < runs; k++) {
-      column += u16_at(sprite, at);
-      int32_t length = u16_at(sprite, at + 2);
+      column += read_u16_le(sprite + at);
+      int32_t length = read_u16_le(sprite + at + 2);
       at += 4;
       int32_t first = static_cast<int16_t>(x + column);
       for (int32_t i = 0; i < length; i++) {
@@ -150,12 +116,15 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
   }
 }
 
-// Gives back the blocks that load_assets took, whatever it managed to load.
-void release_assets() {
-  std::free(demo_assets.sprite_sheet);
-  std::free(demo_assets.background);
-  std::free(demo_assets.palette);
-  demo_assets = DemoAssets{nullptr, nullptr, nullptr};
+// The first frame of the input that is not a whole sprite within its slot and the demo's limits, or
+// NO_FRAME; an input shorter than the sheet fails at the first slot it does not hold whole. The slots
+// are worked out here from the table, apart from frame_slot.
+int plain_first_unfit_frame(const uint8_t* data, size_t size) {
+  for (int k = 0; k < FRAME_COUNT; k++) {
+    int32_t end = k + 1 < FRAME_COUNT ? FRAME_OFFSETS[k + 1] : SPRITE_SHEET_SIZE;
+    if (size < static_cast<size_t>(end) || !plain_fits(data + FRAME_OFFSETS[k], end - FRAME_OFFSETS[k])) return k;
+  }
+  return NO_FRAME;
 }
 
 }  // namespace
@@ -164,19 +133,23 @@ void release_assets() {
 // further drawing positions.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ready_world();
-  AssetError error = {};
-  bool loaded = load_from_folder(data, size, &error);
+  const int unfit = plain_first_unfit_frame(data, size);
+  const int32_t checked_size = size < static_cast<size_t>(SPRITE_SHEET_SIZE) ? static_cast<int32_t>(size)
+                                                                              : SPRITE_SHEET_SIZE;
+  SheetProblem problem = {};
+  const bool fits = check_sheet(data, checked_size, &problem);
+  FUZZ_CHECK(fits == (unfit == NO_FRAME));
+  if (!fits) FUZZ_CHECK(problem.frame == unfit);
 
-  bool expected = size >= static_cast<size_t>(SPRITE_SHEET_SIZE);
-  for (int k = 0; expected && k < FRAME_COUNT; k++) {
-    int32_t end = k + 1 < FRAME_COUNT ? FRAME_OFFSETS[k + 1] : SPRITE_SHEET_SIZE;
-    expected = plain_fits(data + FRAME_OFFSETS[k], end - FRAME_OFFSETS[k]);
-  }
-  FUZZ_CHECK(loaded == expected);
+  const AssetBytes files = {data, size, world.background.data(), world.background.size(),
+                            world.palette.data(), world.palette.size()};
+  AssetError error = {};
+  const bool loaded = load_assets_from_memory(&files, &error);
+  FUZZ_CHECK(loaded == fits);
   if (!loaded) {
     FUZZ_CHECK(error.file != nullptr && std::strcmp(error.file, "sprite.bin") == 0);
     FUZZ_CHECK(error.reason[0] != '\0');
-    release_assets();
+    free_assets();
     return 0;
   }
   FUZZ_CHECK(memcmp(demo_assets.sprite_sheet, data, SPRITE_SHEET_SIZE) == 0);
@@ -195,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   load_palette(demo_assets.palette);
   draw_every_frame(xs, ys, count);
-  release_assets();
+  free_assets();
   return 0;
 }

@@ -1,12 +1,14 @@
 // check_demo_data: checks a finished data folder: frame0.spr to frame9.spr each exactly the size of
 // its slot and a complete sprite within the drawing limits, sprite.bin exactly those frames end to
-// end, back.bin and palette.bin of their sizes, the palette in 6-bit intensities.
+// end and accepted by the demo's check_sheet, back.bin and palette.bin of their sizes, the palette in
+// 6-bit intensities.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/sprite_format.h"
+#include "common/sprite_sheet.h"
 #include "demo/assets.h"
-#include "tools/sheet_check.h"
 
 namespace {
 
@@ -31,23 +33,38 @@ void fail(const std::string& path, const std::string& what) {
   ++failures;
 }
 
-// Bytes that frame k occupies in the sheet.
-int32_t slot_size(int32_t frame) {
-  const int32_t end = frame + 1 < FRAME_COUNT ? FRAME_OFFSETS[frame + 1] : SPRITE_SHEET_SIZE;
-  return end - FRAME_OFFSETS[frame];
+// What is wrong with a sprite of size bytes as one converted frame, or "" when nothing is: it must walk
+// complete within the demo's limits, end on its last byte and hold no empty run and no stored
+// transparent pixel, as the converter writes it.
+std::string sprite_fault(const SpriteWalk& walk, int32_t size) {
+  switch (walk.ending) {
+    case WALK_CUT_SHORT: return "runs past the end of its slot";
+    case WALK_TOO_MANY_ROWS: return "has more than " + std::to_string(SPRITE_WALK_LIMIT) + " rows";
+    case WALK_RUN_TOO_FAR:
+      return "has a run beyond column " + std::to_string(SPRITE_WALK_LIMIT) + " or longer than " +
+             std::to_string(SPRITE_WALK_LIMIT) + " pixels";
+    case WALK_COMPLETE: break;
+  }
+  if (walk.empty_runs != 0) return "has a run without pixels";
+  if (walk.transparent_pixels != 0) return "has a transparent pixel inside a run";
+  if (walk.end != size) return "ends before the end of its slot";
+  return "";
 }
 
 // Checks frame k's converted sprite and keeps it at its offset in sheet.
 void check_frame(const std::string& folder, int32_t frame) {
   const std::string path = folder + "/frame" + std::to_string(frame) + ".spr";
+  int32_t offset = 0;
+  int32_t slot = 0;
+  frame_slot(frame, &offset, &slot);
   const int32_t size = read_file(path);
   if (size < 0) return fail(path, "cannot be opened");
-  if (size != slot_size(frame))
-    return fail(path, std::to_string(size) + " bytes, but its slot in sprite.bin holds " +
-                          std::to_string(slot_size(frame)) + " (offset " + std::to_string(FRAME_OFFSETS[frame]) + ")");
-  const SpriteWalk walk = walk_sprite(file_bytes, size);
-  if (walk != SpriteWalk::FITS) return fail(path, std::string("the sprite ") + sprite_walk_text(walk));
-  std::memcpy(sheet + FRAME_OFFSETS[frame], file_bytes, static_cast<size_t>(size));
+  if (size != slot)
+    return fail(path, std::to_string(size) + " bytes, but its slot in sprite.bin holds " + std::to_string(slot) +
+                          " (offset " + std::to_string(offset) + ")");
+  const std::string fault = sprite_fault(walk_sprite(file_bytes, size), size);
+  if (!fault.empty()) return fail(path, "the sprite " + fault);
+  std::memcpy(sheet + offset, file_bytes, static_cast<size_t>(size));
 }
 
 // Checks that path holds exactly expected bytes; false (reported) otherwise.
@@ -80,6 +97,10 @@ int main(int argc, char** argv) {
   if (check_size(sheet_path, SPRITE_SHEET_SIZE) && failures == 0 &&
       std::memcmp(file_bytes, sheet, SPRITE_SHEET_SIZE) != 0)
     fail(sheet_path, "differs from frame0.spr to frame9.spr joined in order");
+  SheetProblem problem;
+  if (failures == 0 && !check_sheet(file_bytes, SPRITE_SHEET_SIZE, &problem))
+    fail(sheet_path, "frame " + std::to_string(problem.frame) + " is not a sprite that fits its " +
+                         std::to_string(problem.size) + " bytes");
 
   check_size(folder + "/back.bin", BACKGROUND_SIZE);
 

@@ -266,12 +266,6 @@ Colour mix(Colour a, Colour b, double f) {
 
 }  // namespace
 
-// Bytes that frame k occupies in the sprite sheet.
-int32_t frame_slot_size(int32_t frame) {
-  const int32_t end = frame + 1 < FRAME_COUNT ? FRAME_OFFSETS[frame + 1] : SPRITE_SHEET_SIZE;
-  return end - FRAME_OFFSETS[frame];
-}
-
 // Size of the zero-skipping sprite of the picture: 2 + rows + 4 × runs + opaque pixels.
 int32_t sprite_size(const uint8_t* pixels, int32_t width, int32_t height) {
   int32_t size = 2 + height;
@@ -336,7 +330,9 @@ bool fit_sprite_size(uint8_t* pixels, int32_t width, int32_t height, int32_t tar
 
 // Draws frame k: searches the tilt whose drawing comes nearest the slot's size, then trims the rim.
 FrameFit draw_frame(int32_t frame, FramePicture* picture) {
-  const int32_t target = frame_slot_size(frame);
+  int32_t offset = 0;
+  int32_t target = 0;
+  frame_slot(frame, &offset, &target);
   // A steeper lean shows less of the ring; keep an interval whose upright end is at least the
   // target and whose steep end is below it, and halve it.
   double upright = 0.0, steep = MAX_TILT;

@@ -44,9 +44,6 @@ struct FrameFit {
   bool fitted;  // false when the slot's size could not be reached
 };
 
-// Bytes that frame k (0 to FRAME_COUNT - 1) occupies in the sprite sheet.
-int32_t frame_slot_size(int32_t frame);
-
 // Size in bytes of the zero-skipping sprite of a width × height picture, 255 transparent:
 // 2 + rows + 4 × runs + opaque pixels.
 int32_t sprite_size(const uint8_t* pixels, int32_t width, int32_t height);

@@ -54,9 +54,11 @@ int main(int argc, char** argv) {
   for (int32_t frame = 0; frame < FRAME_COUNT; ++frame) {
     const FrameFit fit = draw_frame(frame, &frame_picture);
     const int32_t size = sprite_size(frame_picture.pixels, FRAME_WIDTH, FRAME_HEIGHT);
-    if (!fit.fitted || size != frame_slot_size(frame)) {
-      std::fprintf(stderr, "make_demo_data: frame %d encodes to %d bytes, its slot holds %d\n", frame, size,
-                   frame_slot_size(frame));
+    int32_t offset = 0;
+    int32_t slot = 0;
+    frame_slot(frame, &offset, &slot);
+    if (!fit.fitted || size != slot) {
+      std::fprintf(stderr, "make_demo_data: frame %d encodes to %d bytes, its slot holds %d\n", frame, size, slot);
       return 1;
     }
     const std::string path = folder + "/frame" + std::to_string(frame) + ".pcx";

@@ -3,15 +3,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// Stores a 16-bit value little-endian at p.
-void put_u16le(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-}  // namespace
+#include "common/sprite_format.h"
 
 // Bytes a line of the file holds for a picture of this width: the width rounded up to even.
 uint16_t pcx_bytes_per_line(uint16_t width) {
@@ -25,15 +17,15 @@ void make_pcx_header(uint16_t width, uint16_t height, uint8_t header[PCX_HEADER_
   header[1] = 5;   // version: 256-colour palette at the end
   header[2] = 1;   // run-length encoding
   header[3] = 8;   // bits per pixel and plane
-  put_u16le(header + 4, 0);                                    // xmin
-  put_u16le(header + 6, 0);                                    // ymin
-  put_u16le(header + 8, static_cast<uint16_t>(width - 1));     // xmax, inclusive
-  put_u16le(header + 10, static_cast<uint16_t>(height - 1));   // ymax, inclusive
-  put_u16le(header + 12, 72);                                  // horizontal resolution
-  put_u16le(header + 14, 72);                                  // vertical resolution
+  write_u16_le(header + 4, 0);                                    // xmin
+  write_u16_le(header + 6, 0);                                    // ymin
+  write_u16_le(header + 8, static_cast<uint16_t>(width - 1));     // xmax, inclusive
+  write_u16_le(header + 10, static_cast<uint16_t>(height - 1));   // ymax, inclusive
+  write_u16_le(header + 12, 72);                                  // horizontal resolution
+  write_u16_le(header + 14, 72);                                  // vertical resolution
   header[65] = 1;                                              // colour planes
-  put_u16le(header + 66, pcx_bytes_per_line(width));
-  put_u16le(header + 68, 1);                                   // palette type: colour
+  write_u16_le(header + 66, pcx_bytes_per_line(width));
+  write_u16_le(header + 68, 1);                                   // palette type: colour
 }
 
 // Encodes one line, padded with 0 up to bytes_per_line; returns its length or -1 for a bad size.

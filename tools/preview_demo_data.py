@@ -6,15 +6,21 @@ preview_demo_data.py DATA_FOLDER OUT_FOLDER [FRAME] [MOUSE_X,MOUSE_Y]
 Writes OUT_FOLDER/screen.png (the background with the 5x5 grid of one frame, as the demo
 composes it, mouse in the driver's 640x200 range) and OUT_FOLDER/strip.png (all ten frames
 side by side over the background), both scaled up. Frames come from sprite.bin when it is
-there (walked at the fixed frame offsets), otherwise from frame0.pcx to frame9.pcx.
+there (walked at the frame offsets of DATA_FOLDER/frame_table.json, which the build writes from
+the program's own table), otherwise from frame0.pcx to frame9.pcx.
 """
+import json
 import os
 import sys
 
 from PIL import Image
 
-OFFSETS = [0, 1427, 2689, 3899, 5277, 6755, 8176, 9426, 10606, 11940]
-SHEET_SIZE = 13387
+
+def read_frame_table(folder):
+    """The sheet's size and frame offsets from the build's frame_table.json."""
+    with open(os.path.join(folder, "frame_table.json")) as f:
+        table = json.load(f)
+    return table["sheet_size"], table["frame_offsets"]
 
 
 def read_palette(folder):
@@ -49,8 +55,9 @@ def read_frames(folder):
     frames = []
     if os.path.exists(sheet_path):
         sheet = open(sheet_path, "rb").read()
-        ends = OFFSETS[1:] + [SHEET_SIZE]
-        for start, end in zip(OFFSETS, ends):
+        sheet_size, offsets = read_frame_table(folder)
+        ends = offsets[1:] + [sheet_size]
+        for start, end in zip(offsets, ends):
             frames.append(walk_sprite(sheet, start, end))
         return frames, "sprite.bin"
     for k in range(10):
@@ -91,15 +98,16 @@ def main():
     screen.convert("RGB").resize((960, 600), Image.NEAREST).save(os.path.join(out, "screen.png"))
 
     cell = 50
-    strip = Image.frombytes("P", (cell * 10, cell), bytes(
-        background[y * 320 + x % 320] for y in range(cell) for x in range(cell * 10)))
+    count = len(frames)
+    strip = Image.frombytes("P", (cell * count, cell), bytes(
+        background[y * 320 + x % 320] for y in range(cell) for x in range(cell * count)))
     strip_pixels = strip.load()
     for k, frame in enumerate(frames):
         for (x, y), v in frame.items():
             if x + 1 < cell and y + 1 < cell:
                 strip_pixels[k * cell + x + 1, y + 1] = v
     strip.putpalette(palette)
-    strip.convert("RGB").resize((cell * 10 * 4, cell * 4), Image.NEAREST).save(os.path.join(out, "strip.png"))
+    strip.convert("RGB").resize((cell * count * 4, cell * 4), Image.NEAREST).save(os.path.join(out, "strip.png"))
     print(f"frames from {source}; wrote {out}/screen.png and {out}/strip.png")
 
 

@@ -47,42 +47,6 @@ Bytes encode_pcx_picture(const Bytes& indices, uint16_t width, uint16_t height) 
   return file;
 }
 
-// Moves *at past n more bytes; false when the sprite does not hold them.
-static bool take(const Bytes& sprite, size_t* at, size_t n) {
-  *at += n;
-  return *at <= sprite.size();
-}
-
-std::string decode_sprite(const Bytes& sprite, uint16_t width, Bytes* indices) {
-  size_t at = 0;
-  if (!take(sprite, &at, 2)) return "no row count";
-  uint32_t rows = sprite[0] | (sprite[1] << 8);
-  indices->assign(static_cast<size_t>(rows) * width, 255);
-  for (uint32_t r = 0; r < rows; r++) {
-    if (!take(sprite, &at, 1)) return "row " + std::to_string(r) + ": no run count";
-    uint32_t runs = sprite[at - 1];
-    uint32_t column = 0;
-    for (uint32_t k = 0; k < runs; k++) {
-      if (!take(sprite, &at, 4)) return "row " + std::to_string(r) + ": run header cut short";
-      uint32_t skip = sprite[at - 4] | (sprite[at - 3] << 8);
-      uint32_t length = sprite[at - 2] | (sprite[at - 1] << 8);
-      if (length == 0) return "row " + std::to_string(r) + ": empty run";
-      if (k > 0 && skip == 0) return "row " + std::to_string(r) + ": run without a gap";
-      column += skip;
-      if (column + length > width) return "row " + std::to_string(r) + ": run past the width";
-      if (!take(sprite, &at, length)) return "row " + std::to_string(r) + ": pixels cut short";
-      for (uint32_t i = 0; i < length; i++) {
-        uint8_t pixel = sprite[at - length + i];
-        if (pixel == 255) return "row " + std::to_string(r) + ": stored 255";
-        (*indices)[static_cast<size_t>(r) * width + column + i] = pixel;
-      }
-      column += length;
-    }
-  }
-  if (at != sprite.size()) return "bytes after the last row";
-  return "";
-}
-
 Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,5 +1,5 @@
-// Helpers for the converter's tests: PCX pictures built in memory, a small sprite decoder,
-// whole-file reads and writes, temporary folders and running the built skipconv program.
+// Helpers for the converter's tests: PCX pictures built in memory, whole-file reads and writes,
+// temporary folders and running the built skipconv program (the plain decoders are in fuzz/plain_decoders.h).
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,6 @@ Bytes make_pcx(uint16_t width, uint16_t height, uint16_t bytes_per_line, const B
 // A whole PCX file holding indices (width x height, rows top first), each line padded to an even
 // length, every pixel from 192 up stored as a one-pixel run, and a 256-colour palette at the end.
 Bytes encode_pcx_picture(const Bytes& indices, uint16_t width, uint16_t height);
-
-// Places every run of sprite into a width-wide block of 255s; returns "" and fills *indices,
-// or says what breaks the written-sprite rules (runs past the width, empty runs, stored 255s,
-// missing or surplus bytes).
-std::string decode_sprite(const Bytes& sprite, uint16_t width, Bytes* indices);
 
 // Every byte of the named file; empty when it cannot be read.
 Bytes read_file(const std::string& path);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fuzz/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(IndependentWriters, ConvertedPicturesDecodeToTheGivenIndices) {
     ProgramRun run = run_skipconv(folder, {picture, "out.spr"});
     ASSERT_EQ(run.status, 0) << run.errors;
     Bytes decoded;
-    ASSERT_EQ(decode_sprite(read_file(folder + "/out.spr"), f.width, &decoded), "");
+    ASSERT_EQ(plain_decode_sprite(read_file(folder + "/out.spr"), f.width, &decoded), "");
     EXPECT_EQ(decoded, expected);
   }
   remove_temp_folder(folder);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "fuzz/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {
@@ -60,28 +61,6 @@ TEST(PcxDecodeLine, DecodesLinesIntoRows) {
   }
 }
 
-// The line decoding rules followed one code at a time, for comparison: rows top first, width x height.
-Bytes plain_decode(const Bytes& data, uint16_t width, uint32_t height, uint16_t bytes_per_line) {
-  Bytes rows(static_cast<size_t>(width) * height, 255);
-  size_t at = 0;
-  for (uint32_t r = 0; r < height; r++) {
-    uint32_t produced = 0;
-    while (produced < bytes_per_line) {
-      int code = at < data.size() ? data[at++] : -1;
-      uint32_t count = 1;
-      int value = code;
-      if (code < 0 || code >= 0xC0) {
-        count = static_cast<uint32_t>(code) & 0x3F;
-        value = at < data.size() ? data[at++] : 255;
-      }
-      for (uint32_t i = 0; i < count; i++, produced++) {
-        if (produced < width) rows[r * width + produced] = static_cast<uint8_t>(value);
-      }
-    }
-  }
-  return rows;
-}
-
 TEST(PcxDecodeLine, AgreesWithCodeByCodeDecodingOnRandomData) {
   std::mt19937 random(99);
   for (int trial = 0; trial < 300; trial++) {
@@ -107,7 +86,7 @@ TEST(PcxDecodeLine, AgreesWithCodeByCodeDecodingOnRandomData) {
     IndexedImage image = read_pcx_memory(file.data(), file.size(), nullptr);
     ASSERT_NE(image.pixels, nullptr);
     EXPECT_EQ(Bytes(image.pixels, image.pixels + static_cast<size_t>(width) * height),
-              plain_decode(data, width, height, bytes_per_line));
+              plain_decode_pcx_lines(data.data(), data.size(), width, height, bytes_per_line));
     free_indexed_image(&image);
   }
 }

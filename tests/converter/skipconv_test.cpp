@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "fuzz/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST_F(SkipconvProgram, LargePicturesRoundTripTheSameEveryTime) {
     EXPECT_EQ(sprite, read_file(path("second.spr")));
     EXPECT_EQ(sprite[0] | (sprite[1] << 8), c.height);
     Bytes decoded;
-    ASSERT_EQ(decode_sprite(sprite, c.width, &decoded), "");
+    ASSERT_EQ(plain_decode_sprite(sprite, c.width, &decoded), "");
     EXPECT_EQ(decoded, indices);
   }
 }

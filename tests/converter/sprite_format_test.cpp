@@ -1,10 +1,11 @@
 // Tests of the sprite row encoder and the run counts that decide whether a picture fits the format.
-#include "converter/sprite_format.h"
+#include "common/sprite_format.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "fuzz/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST(SpriteEncodeRow, RandomRowsDecodeBackAndFollowTheSizeRule) {
     }
     SCOPED_TRACE("trial " + std::to_string(trial) + ", width " + std::to_string(width));
     Bytes decoded;
-    ASSERT_EQ(decode_sprite(sprite, width, &decoded), "");
+    ASSERT_EQ(plain_decode_sprite(sprite, width, &decoded), "");
     EXPECT_EQ(decoded, picture);
     size_t opaque = picture.size() - std::count(picture.begin(), picture.end(), 255);
     EXPECT_EQ(sprite.size(), 2 + height + 4 * run_total + opaque);

@@ -21,14 +21,6 @@ TEST(SpriteSize, FollowsRowsRunsAndPixels) {
   EXPECT_EQ(sprite_size(split, 6, 1), 2 + 1 + 4 * 2 + 3);
 }
 
-TEST(SlotSize, AddsUpToTheSheet) {
-  int32_t total = 0;
-  for (int32_t k = 0; k < FRAME_COUNT; ++k) total += frame_slot_size(k);
-  EXPECT_EQ(total, SPRITE_SHEET_SIZE);
-  EXPECT_EQ(frame_slot_size(0), 1427);
-  EXPECT_EQ(frame_slot_size(FRAME_COUNT - 1), SPRITE_SHEET_SIZE - 11940);
-}
-
 // A ring drawn at a middle tilt, as the frames are.
 class RimFit : public testing::Test {
  protected:
@@ -88,7 +80,10 @@ TEST(Frames, FillTheirSlotsWithFewRimChanges) {
     SCOPED_TRACE(k);
     const FrameFit fit = draw_frame(k, &frames[k]);
     ASSERT_TRUE(fit.fitted);
-    EXPECT_EQ(sprite_size(frames[k].pixels, FRAME_WIDTH, FRAME_HEIGHT), frame_slot_size(k));
+    int32_t offset = 0;
+    int32_t slot = 0;
+    frame_slot(k, &offset, &slot);
+    EXPECT_EQ(sprite_size(frames[k].pixels, FRAME_WIDTH, FRAME_HEIGHT), slot);
     // The tilt search leaves only a handful of pixels to the rim fitting.
     EXPECT_LE(fit.pixels_added + fit.pixels_removed, 12);
     // The ring has a hole in the middle where the background shows.

@@ -1,13 +1,11 @@
-// Tests of image and sprite drawing: which spans each call enters, and the sprite walk check.
+// Tests of image and sprite drawing: which spans each call enters.
 #include "demo/draw.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "demo/span_buffer.h"
@@ -190,98 +188,6 @@ TEST_F(DrawSprite, MatchesPaintedPicturesAtAnyPlace) {
       paint_picture(expected, x, y, picture);
     }
     EXPECT_EQ(render_from_spans(), expected);
-  }
-}
-
-// A sprite's first `size` bytes (zeros past its end) in a heap block of exactly that size, so that
-// any read past them is caught; then the walk check over them.
-bool fits_in_exact_block(const std::vector<uint8_t>& bytes, size_t size) {
-  if (size == 0) return sprite_fits_walk(nullptr, 0);
-  std::unique_ptr<uint8_t[]> block(new uint8_t[size]());
-  std::copy_n(bytes.begin(), std::min(size, bytes.size()), block.get());
-  return sprite_fits_walk(block.get(), static_cast<int32_t>(size));
-}
-
-// Runs of one row as full 16-bit (skip, length) fields.
-using TestRow = std::vector<std::pair<int, int>>;
-
-// A sprite with the given row_count field and rows, every run followed by `length` pixel bytes of 7.
-std::vector<uint8_t> sprite_bytes(int row_count, const std::vector<TestRow>& rows) {
-  std::vector<uint8_t> out = {static_cast<uint8_t>(row_count & 0xFF), static_cast<uint8_t>(row_count >> 8)};
-  for (const TestRow& row : rows) {
-    out.push_back(static_cast<uint8_t>(row.size()));
-    for (const auto& [skip, length] : row) {
-      const uint8_t fields[] = {static_cast<uint8_t>(skip & 0xFF), static_cast<uint8_t>(skip >> 8),
-                                static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
-      out.insert(out.end(), std::begin(fields), std::end(fields));
-      out.insert(out.end(), static_cast<size_t>(length), 7);
-    }
-  }
-  return out;
-}
-
-struct FitsCase {
-  const char* name;
-  std::vector<uint8_t> bytes;
-};
-
-TEST(SpriteFitsWalk, AcceptsCompleteSpritesWithinTheLimits) {
-  const FitsCase cases[] = {
-      {"three rows", THREE_ROW_SPRITE},
-      {"four wide", FOUR_WIDE_SPRITE},
-      {"no rows", sprite_bytes(0, {})},
-      {"255 rows without runs", sprite_bytes(255, std::vector<TestRow>(255))},
-      {"run of 255 pixels", sprite_bytes(1, {{{0, 255}}})},
-      {"run from 200, 255 long, ending past 255", sprite_bytes(1, {{{200, 255}}})},
-      {"run starting at 255", sprite_bytes(1, {{{255, 1}}})},
-      {"second run starting at 255", sprite_bytes(1, {{{200, 50}, {5, 1}}})},
-      {"runs of length 0", sprite_bytes(2, {{{5, 0}}, {{0, 0}, {255, 0}}})},
-      {"128 runs in a row", sprite_bytes(1, {TestRow(128, {1, 1})})},
-      {"48 x 48 picture", encode_test_sprite(make_test_picture(48, 48, 1))},
-      {"255 x 255 picture", encode_test_sprite(make_test_picture(255, 255, 2))},
-  };
-  for (const FitsCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(fits_in_exact_block(c.bytes, c.bytes.size()));
-    // Bytes after the sprite's end, as in a sheet slot, are allowed.
-    EXPECT_TRUE(fits_in_exact_block(c.bytes, c.bytes.size() + 3));
-  }
-}
-
-TEST(SpriteFitsWalk, RefusesSpritesBeyondTheLimits) {
-  const FitsCase cases[] = {
-      {"256 rows", sprite_bytes(256, std::vector<TestRow>(256))},
-      {"row count with high byte set, walk would see 1", sprite_bytes(257, std::vector<TestRow>(257))},
-      {"run starting at 256", sprite_bytes(1, {{{256, 1}}})},
-      {"skip with high byte set", sprite_bytes(1, {{{0x0105, 1}}})},
-      {"run of 256 pixels", sprite_bytes(1, {{{0, 256}}})},
-      {"length with high byte set", sprite_bytes(1, {{{0, 0x01FF}}})},
-      {"second run starting at 256", sprite_bytes(1, {{{250, 1}, {5, 1}}})},
-      {"run of length 0 starting at 256", sprite_bytes(1, {{{200, 56}, {0, 0}}})},
-      {"bad run in the last row", sprite_bytes(3, {{{0, 1}}, {}, {{300, 1}}})},
-      {"wider than 256 pixels", encode_test_sprite(make_test_picture(300, 4, 3))},
-  };
-  for (const FitsCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(fits_in_exact_block(c.bytes, c.bytes.size() + 16));
-  }
-  EXPECT_FALSE(sprite_fits_walk(THREE_ROW_SPRITE.data(), -1));
-  EXPECT_FALSE(sprite_fits_walk(nullptr, 0));
-}
-
-TEST(SpriteFitsWalk, RefusesEveryTruncation) {
-  const FitsCase sprites[] = {
-      {"three rows", THREE_ROW_SPRITE},
-      {"four wide", FOUR_WIDE_SPRITE},
-      {"no rows", sprite_bytes(0, {})},
-      {"runs of length 0 at the end", sprite_bytes(2, {{{1, 2}}, {{3, 0}, {0, 0}}})},
-      {"48 x 48 picture", encode_test_sprite(make_test_picture(48, 48, 4))},
-  };
-  for (const FitsCase& c : sprites) {
-    for (size_t cut = 0; cut < c.bytes.size(); ++cut) {
-      SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(cut) + " bytes");
-      ASSERT_FALSE(fits_in_exact_block(c.bytes, cut));
-    }
   }
 }
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-// A little-endian 16-bit field at `p`.
-int read_u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
 // The whole file at `path` into `bytes`; false when it cannot be opened.
 bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -24,14 +21,14 @@ bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
 
 // Paints the opaque pixels of the sprite at `sprite` with its top-left corner at (x, y), clipped.
 void paint_sprite(const uint8_t* sprite, int x, int y, uint8_t picture[PICTURE_BYTES]) {
-  const int rows = read_u16(sprite);
+  const int rows = read_u16_le(sprite);
   const uint8_t* p = sprite + 2;
   for (int row = 0; row < rows; ++row) {
     const int runs = *p++;
     int column = 0;
     for (int run = 0; run < runs; ++run) {
-      column += read_u16(p);
-      const int length = read_u16(p + 2);
+      column += read_u16_le(p);
+      const int length = read_u16_le(p + 2);
       p += 4;
       for (int i = 0; i < length; ++i, ++column) {
         const int px = x + column;
@@ -94,7 +91,7 @@ std::string read_indexed_png(const std::string& path, IndexedPicture* picture) {
 }
 
 bool read_demo_data(const std::string& folder, DemoDataFiles* data) {
-  return read_file(folder + "/sprite.bin", &data->sprite) && data->sprite.size() >= SHEET_BYTES &&
+  return read_file(folder + "/sprite.bin", &data->sprite) && data->sprite.size() >= SPRITE_SHEET_SIZE &&
          read_file(folder + "/back.bin", &data->back) && data->back.size() >= PICTURE_BYTES &&
          read_file(folder + "/palette.bin", &data->palette) && data->palette.size() >= PALETTE_BYTES;
 }
@@ -102,7 +99,7 @@ bool read_demo_data(const std::string& folder, DemoDataFiles* data) {
 void paint_expected_frame(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y,
                           uint8_t picture[PICTURE_BYTES]) {
   std::memcpy(picture, data.back.data(), PICTURE_BYTES);
-  const uint8_t* sprite = data.sprite.data() + SHEET_FRAME_STARTS[frame];
+  const uint8_t* sprite = data.sprite.data() + FRAME_OFFSETS[frame];
   for (int gy = 0; gy < 5; ++gy) {
     for (int gx = 0; gx < 5; ++gx) paint_sprite(sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125, picture);
   }

@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "common/sprite_sheet.h"
+
 constexpr int PICTURE_WIDTH = 320;
 constexpr int PICTURE_HEIGHT = 200;
 constexpr int PICTURE_BYTES = PICTURE_WIDTH * PICTURE_HEIGHT;
 constexpr int PICTURE_COLOURS = 256;
-constexpr int SHEET_BYTES = 13387;         // "sprite.bin" as the demo reads it
 constexpr int PALETTE_BYTES = 768;         // "palette.bin"
-constexpr int ANIMATION_FRAMES = 10;
 constexpr uint8_t SEE_THROUGH = 255;       // the sprites' transparent colour index
-
-// Where each animation frame starts in "sprite.bin", as the demo's frame table has it.
-constexpr int SHEET_FRAME_STARTS[ANIMATION_FRAMES] = {0, 1427, 2689, 3899, 5277, 6755, 8176, 9426, 10606, 11940};
 
 // An 8-bit indexed PNG of 320 x 200 as read back.
 struct IndexedPicture {

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const DATA_FILES[] = {"sprite.bin", "back.bin", "palette.bin"};
-constexpr int DATA_FILE_SIZES[] = {SHEET_BYTES, PICTURE_BYTES, PALETTE_BYTES};
+constexpr int DATA_FILE_SIZES[] = {SPRITE_SHEET_SIZE, PICTURE_BYTES, PALETTE_BYTES};
 
 // Each test gets a scratch folder with a fresh copy of the built data files in its "data" folder.
 class Spandemo : public ::testing::Test {
@@ -165,7 +165,7 @@ enum Spoiling : uint8_t {
 
 // The offset in the sheet of the first run of frame `frame`: skip, then length, little-endian.
 size_t first_run(const std::vector<uint8_t>& sheet, int frame) {
-  size_t p = static_cast<size_t>(SHEET_FRAME_STARTS[frame]) + 2;
+  size_t p = static_cast<size_t>(FRAME_OFFSETS[frame]) + 2;
   while (sheet[p] == 0) ++p;  // rows without runs are a single 0
   return p + 1;
 }
@@ -184,7 +184,7 @@ void spoil(const std::string& data, const char* name, Spoiling how, int frame) {
   DemoDataFiles files;
   ASSERT_TRUE(read_demo_data(data, &files));
   std::vector<uint8_t>& sheet = files.sprite;
-  const size_t start = static_cast<size_t>(SHEET_FRAME_STARTS[frame]);
+  const size_t start = static_cast<size_t>(FRAME_OFFSETS[frame]);
   switch (how) {
     case LENGTH_HIGH_BYTE:
       sheet[first_run(sheet, frame) + 3] |= 1;

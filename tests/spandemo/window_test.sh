@@ -3,12 +3,13 @@
 # put the pointer on the window at two places and capture the window at each, press a key; then check
 # that each capture is the background under the grid of some animation frame centred where the pointer
 # was, and that the key ended the program with status 0 within a few seconds.
-# Usage: window_test.sh SPANDEMO DATA_FOLDER XVFB_SESSION_SCRIPT
+# Usage: window_test.sh SPANDEMO DATA_FOLDER XVFB_SESSION_SCRIPT FRAME_TABLE_JSON
 # Exit status 0 when all holds, 1 when not, 77 (skipped) without xvfb-run, xdotool, import or Pillow.
 set -uo pipefail
 program=$(realpath "$1")
 data=$(realpath "$2")
 session=$(realpath "$3")
+table=$(realpath "$4")
 python=/usr/bin/python3
 if ! "$python" -c "import PIL" 2>/dev/null; then
   echo "window_test: Pillow for $python is missing" >&2
@@ -38,14 +39,16 @@ echo "session took $((SECONDS - started))s"
 read -r _ _ width height <"$work/geometry"
 [ "$width" = 960 ] && [ "$height" = 720 ] || { echo "FAIL: window is ${width}x${height}, not 960x720" >&2; exit 1; }
 
-"$python" - "$data" "$work/first.png" 100 70 "$work/second.png" 240 155 <<'PY' || exit 1
+"$python" - "$data" "$table" "$work/first.png" 100 70 "$work/second.png" 240 155 <<'PY' || exit 1
+import json
 import os
 import sys
 from PIL import Image
 
-OFFSETS = [0, 1427, 2689, 3899, 5277, 6755, 8176, 9426, 10606, 11940]
 data = sys.argv[1]
-sheet = open(os.path.join(data, "sprite.bin"), "rb").read()[:13387]
+table = json.load(open(sys.argv[2]))
+OFFSETS = table["frame_offsets"]
+sheet = open(os.path.join(data, "sprite.bin"), "rb").read()[:table["sheet_size"]]
 back = open(os.path.join(data, "back.bin"), "rb").read()[:64000]
 raw = open(os.path.join(data, "palette.bin"), "rb").read()[:768]
 widened = [((v & 63) << 2) | ((v & 63) >> 4) for v in raw]
@@ -80,7 +83,7 @@ def expected(frame, mouse_x, mouse_y):
 
 
 failed = False
-for shot, mx, my in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):
+for shot, mx, my in zip(sys.argv[3::3], sys.argv[4::3], sys.argv[5::3]):
     mx, my = int(mx), int(my)
     image = Image.open(shot).convert("RGB")
     if image.size != (960, 720):
@@ -90,10 +93,10 @@ for shot, mx, my in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):
     # The middle of frame pixel (x, y) in the window.
     seen = [pixels[3 * x + 1, int(3.6 * y + 1.8)] for y in range(200) for x in range(320)]
     misses = []
-    for frame in range(10):
+    for frame in range(len(OFFSETS)):
         want = expected(frame, mx, my)
         misses.append(sum(1 for i in range(64000) if seen[i] != colours[want[i]]))
-    best = min(range(10), key=lambda k: misses[k])
+    best = min(range(len(OFFSETS)), key=lambda k: misses[k])
     name = os.path.basename(shot)
     if misses[best] == 0:
         print(f"{name}: animation frame {best} with the grid centred on the mouse at {mx},{my}")

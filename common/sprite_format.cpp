@@ -1,5 +1,6 @@
-// The sprite row encoder and the run count checks that let a picture be refused before anything is written.
-#include "converter/sprite_format.h"
+// The sprite row encoder, the run count checks that let a picture be refused before anything is written,
+// and the walk that checks a sprite against its bytes and the demo's limits.
+#include "common/sprite_format.h"
 
 #include <bit>
 #include <cstddef>
@@ -101,4 +102,50 @@ int32_t encode_sprite_row(const uint8_t* row, uint16_t width, uint8_t* out) {
     run_start += static_cast<uint32_t>(table[i].skip) + table[i].length;
   }
   return static_cast<int32_t>(at - out);
+}
+
+// Number of the count stored pixels of run that are TRANSPARENT_INDEX.
+static int32_t count_transparent(const uint8_t* run, int32_t count) {
+  int32_t found = 0;
+  for (int32_t i = 0; i < count; i++) found += run[i] == TRANSPARENT_INDEX;
+  return found;
+}
+
+// Tests every read against size before it is made and every field against the limits once it is read.
+SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size) {
+  SpriteWalk walk = {WALK_CUT_SHORT, 0, 0, 0};
+  if (size < static_cast<int32_t>(SPRITE_HEADER_BYTES)) return walk;
+  const int32_t row_count = read_u16_le(bytes);
+  if (row_count > SPRITE_WALK_LIMIT) {
+    walk.ending = WALK_TOO_MANY_ROWS;
+    return walk;
+  }
+  int32_t at = SPRITE_HEADER_BYTES;  // offset of the next unread byte
+  for (int32_t row = 0; row < row_count; row++) {
+    walk.end = at;
+    if (size - at < static_cast<int32_t>(ROW_HEADER_BYTES)) return walk;
+    const int32_t run_count = bytes[at];
+    at += ROW_HEADER_BYTES;
+    int32_t column = 0;
+    for (int32_t run = 0; run < run_count; run++) {
+      walk.end = at;
+      if (size - at < static_cast<int32_t>(RUN_HEADER_BYTES)) return walk;
+      const int32_t skip = read_u16_le(bytes + at);
+      const int32_t length = read_u16_le(bytes + at + 2);
+      at += RUN_HEADER_BYTES;
+      column += skip;
+      if (column > SPRITE_WALK_LIMIT || length > SPRITE_WALK_LIMIT) {
+        walk.ending = WALK_RUN_TOO_FAR;
+        return walk;
+      }
+      if (size - at < length) return walk;
+      walk.empty_runs += length == 0;
+      walk.transparent_pixels += count_transparent(bytes + at, length);
+      at += length;
+      column += length;
+    }
+  }
+  walk.ending = WALK_COMPLETE;
+  walk.end = at;
+  return walk;
 }

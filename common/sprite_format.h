@@ -1,5 +1,6 @@
-// The zero-skipping sprite format, the one definition shared by the converter that writes it and the demo
-// that reads it, and the row encoder that turns a row of colour indices into its encoding.
+// The zero-skipping sprite format: the one definition shared by the converter that writes it, the demo
+// that draws it, and the tools, tests and fuzz targets that check it; the row encoder, and the walk that
+// says whether some bytes hold a sprite the demo can draw.
 //
 // Every multi-byte field is unsigned little-endian; nothing is aligned, nothing separates the parts:
 //   sprite = row_count:u16  row * row_count             rows top first, one per picture row
@@ -11,8 +12,8 @@
 // pixels are not stored; a row without an opaque pixel is the single byte 0.
 // Size: 2 + rows + 4 * runs + opaque pixels bytes. No magic, width, palette or end marker.
 // The demo reads only the low byte of row_count, skip and length and counts rows and columns in 8 bits:
-// sprites meant for it have at most 255 rows, runs starting at column 255 or less and at most 255 long
-// (every sprite of at most 255 x 255 pixels qualifies).
+// sprites meant for it have at most SPRITE_WALK_LIMIT rows, runs starting at column SPRITE_WALK_LIMIT or
+// less and at most SPRITE_WALK_LIMIT long (every sprite of at most 255 x 255 pixels qualifies).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@
 constexpr uint8_t TRANSPARENT_INDEX = 255;  // the one colour index that sprites skip; 0 is opaque
 constexpr int MAX_ROW_RUNS = 128;           // runs one row may hold (the encoder's run table)
 constexpr uint32_t SPRITE_HEADER_BYTES = 2;  // row_count
+constexpr uint32_t ROW_HEADER_BYTES = 1;     // run_count
 constexpr uint32_t RUN_HEADER_BYTES = 4;     // skip and length of one run
+constexpr int32_t SPRITE_WALK_LIMIT = 255;   // most rows, latest run start and longest run the demo draws
 // Most bytes one row of the widest picture (65,535 pixels) can encode to.
 constexpr uint32_t MAX_ENCODED_ROW_BYTES = 1 + RUN_HEADER_BYTES * MAX_ROW_RUNS + 65535;
 constexpr int32_t ROW_TOO_MANY_RUNS = -1;    // encode_sprite_row's result for a row it cannot hold
@@ -30,6 +33,11 @@ struct SpriteRun {
   uint16_t skip;    // transparent pixels before the run, counted from the end of the previous run
   uint16_t length;  // opaque pixels in the run
 };
+
+// Reads the 16-bit value at bytes[0], bytes[1], low byte first.
+inline uint16_t read_u16_le(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
 
 // Stores value at out[0], out[1], low byte first.
 inline void write_u16_le(uint8_t* out, uint16_t value) {
@@ -48,3 +56,26 @@ uint32_t find_overfull_row(const uint8_t* pixels, uint16_t width, uint32_t heigh
 // width): run_count, then every run. Returns the number of bytes written, or ROW_TOO_MANY_RUNS with
 // nothing written when the row needs more than MAX_ROW_RUNS runs.
 int32_t encode_sprite_row(const uint8_t* row, uint16_t width, uint8_t* out);
+
+// How a walk of some bytes as a sprite ended.
+enum SpriteWalkEnd : uint8_t {
+  WALK_COMPLETE,       // every row lies within the bytes and within the demo's limits
+  WALK_CUT_SHORT,      // the counts lead past the last byte: the bytes end inside the sprite
+  WALK_TOO_MANY_ROWS,  // row_count is above SPRITE_WALK_LIMIT
+  WALK_RUN_TOO_FAR,    // a run starts past column SPRITE_WALK_LIMIT or is longer than SPRITE_WALK_LIMIT
+};
+
+// What walking some bytes as a sprite found. The demo draws every complete sprite correctly, empty runs
+// and stored TRANSPARENT_INDEX pixels included; the encoder writes neither.
+struct SpriteWalk {
+  SpriteWalkEnd ending;
+  int32_t end;                 // complete: the sprite's size (bytes after it are not read); otherwise the
+                               // offset of the row or run where the walk stopped
+  int32_t empty_runs;          // runs of length 0 passed on the way
+  int32_t transparent_pixels;  // stored pixels of TRANSPARENT_INDEX passed on the way
+};
+
+// Walks the size bytes at bytes as a sprite with its full 16-bit fields, up to the end of its last row or to
+// the first field that breaks the bytes or the limits. Reads no byte outside the size bytes; a size of 0 or
+// less (bytes may then be null) is WALK_CUT_SHORT. A row_count of 0 is a complete sprite of 2 bytes.
+SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size);
