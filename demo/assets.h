@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "common/sprite_sheet.h"
+#include "demo/span_buffer.h"
 
 constexpr int32_t PALETTE_SIZE = 768;          // "palette.bin": 256 entries of red, green, blue, 0 to 63 each
 constexpr int32_t BACKGROUND_SIZE = 64000;     // "back.bin": 200 rows of 320 colour indices, top row first
 
-// Zero bytes kept readable behind each loaded block, so that a fixed-size copy of a short span near a
-// block's end never reads outside it.
-constexpr int32_t BLOCK_PADDING = 32;
+// Zero bytes kept readable behind each loaded block: the span buffer's padding rule for span sources.
+constexpr int32_t BLOCK_PADDING = SPAN_SOURCE_PADDING;
 
 // Longest file name, folder included, that load_assets_from opens, with its terminating zero.
 constexpr size_t ASSET_PATH_CAPACITY = 4096;

@@ -3,13 +3,17 @@
 // call of this binary's own code (linked with --wrap=malloc and friends) goes through the counters below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <set>
 #include <vector>
 
-#include "demo/draw.h"
+#include "demo/assets.h"
+#include "demo/frame_loop.h"
+#include "demo/platform/pc.h"
 #include "demo/platform/services.h"
 #include "demo/present.h"
 #include "demo/span_buffer.h"
@@ -94,14 +98,10 @@ TestPicture recoloured(const TestPicture& picture) {
   return changed;
 }
 
-// One pass as the frame loop makes it: the background, then a 5 x 5 grid around (mouse_x, mouse_y).
-void compose_pass(const uint8_t* background, const uint8_t* sprite, int16_t mouse_x, int16_t mouse_y) {
-  draw_image_rows(0, 0, background, SCREEN_WIDTH, SCREEN_HEIGHT);
-  for (int gy = 0; gy < 5; ++gy) {
-    for (int gx = 0; gx < 5; ++gx) {
-      draw_sprite(static_cast<int16_t>(mouse_x + 50 * gx - 125), static_cast<int16_t>(mouse_y + 50 * gy - 125), sprite);
-    }
-  }
+// Puts the emulated mouse at screen pixel (x, y), in the driver's units, for the pass's poll.
+void place_mouse(int x, int y) {
+  pc.mouse.raw_x = 2 * x;
+  pc.mouse.raw_y = y;
 }
 
 // The frame that pass paints: the background, then each grid cell's opaque pixels.
@@ -116,39 +116,51 @@ std::vector<uint8_t> painted_pass(const std::vector<uint8_t>& background, const 
 
 TEST(FramePass, AllocatesNothingAndCopiesNoPixelsWhileComposing) {
   ASSERT_NO_FATAL_FAILURE(ready_span_buffer());
-  std::vector<uint8_t> background = make_test_background(21);
+  pc_power_on();
+  // The pass's data as the loader keeps it: blocks padded for the presentation, frame 0 at the sheet's start.
+  std::vector<uint8_t> background = padded(make_test_background(21));
   const TestPicture picture = make_test_picture(48, 48, 8);
-  std::vector<uint8_t> sprite = encode_test_sprite(picture);
+  const std::vector<uint8_t> sprite = encode_test_sprite(picture);
+  std::vector<uint8_t> sheet(SPRITE_SHEET_SIZE + SPAN_SOURCE_PADDING, 0);
+  ASSERT_LE(sprite.size(), sheet.size());
+  std::copy(sprite.begin(), sprite.end(), sheet.begin());
+  const DemoAssets saved_assets = demo_assets;
+  demo_assets.background = background.data();
+  demo_assets.sprite_sheet = sheet.data();
   std::vector<uint8_t> frame(FRAME_BYTES);
   uint8_t* const saved_frame = display_frame;
   display_frame = frame.data();
 
   struct Mouse {
-    int16_t x, y;
+    int x, y;
   };
   const Mouse mice[] = {{160, 100}, {0, 0}, {319, 199}, {160, 100}};
+  uint16_t next[std::size(mice)];
   start_counting();
-  for (const Mouse& mouse : mice) {
-    compose_pass(background.data(), sprite.data(), mouse.x, mouse.y);
-    present_frame();
+  for (size_t k = 0; k < std::size(mice); ++k) {
+    place_mouse(mice[k].x, mice[k].y);
+    next[k] = run_pass(0);
   }
   stop_counting();
   EXPECT_EQ(heap_watch.new_calls, 0);
   EXPECT_EQ(heap_watch.c_allocations, 0);
   EXPECT_EQ(heap_watch.c_releases, 0);
-  EXPECT_EQ(frame, painted_pass(background, picture, 160, 100));
+  for (const uint16_t n : next) EXPECT_EQ(n, 1);
+  EXPECT_EQ(frame, painted_pass(first_bytes(background, FRAME_BYTES), picture, 160, 100));
 
-  // Compose, then change every source pixel (the sprite's counts stay): the frame shows the new
-  // pixels, so the spans point at their sources and nothing was copied before presenting.
-  compose_pass(background.data(), sprite.data(), 150, 90);
+  // A pass, then every source pixel changed (the sprite's counts stay) and the lists presented again:
+  // the frame shows the new pixels, so the spans point at their sources and no pixel was copied before.
+  place_mouse(150, 90);
+  run_pass(0);
   const TestPicture changed = recoloured(picture);
   const std::vector<uint8_t> changed_sprite = encode_test_sprite(changed);
   ASSERT_EQ(changed_sprite.size(), sprite.size());
-  std::memcpy(sprite.data(), changed_sprite.data(), sprite.size());
-  for (uint8_t& pixel : background) pixel = static_cast<uint8_t>(pixel + 1);
+  std::copy(changed_sprite.begin(), changed_sprite.end(), sheet.begin());
+  for (int32_t i = 0; i < FRAME_BYTES; ++i) background[i] = static_cast<uint8_t>(background[i] + 1);
   present_frame();
-  EXPECT_EQ(frame, painted_pass(background, changed, 150, 90));
+  EXPECT_EQ(frame, painted_pass(first_bytes(background, FRAME_BYTES), changed, 150, 90));
   display_frame = saved_frame;
+  demo_assets = saved_assets;
 }
 
 TEST(AllocSpanBuffer, TakesTwoHundredAndOneSeparateLists) {
