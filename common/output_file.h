@@ -1,0 +1,49 @@
+// Output files replaced whole or not at all: the bytes go to a new temporary file beside the output,
+// which is synced and renamed over it only once everything is written. Every output of the programs
+// goes through here; a failure leaves the old file, and no temporary file, behind.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int OUTPUT_PATH_CAPACITY = 4096;  // bytes of an output's name or resolved name, its end included
+constexpr int MAX_OPEN_OUTPUTS = 4;         // outputs open at once in one program
+
+// Which step of an output failed; the programs' messages say "cannot create" or "cannot write".
+enum OutputFailure : uint8_t {
+  OUTPUT_OK,
+  OUTPUT_CANNOT_CREATE,  // the output or its temporary file could not be made
+  OUTPUT_CANNOT_WRITE,   // writing, syncing, closing or renaming it failed
+};
+
+// One output being written.
+struct OutputFile {
+  FILE* stream;          // write the output's bytes here between output_open and output_commit
+  bool direct;           // the name is no regular file (a device, a FIFO, a pipe) and is written in place
+  int slot;              // its temporary file's entry in the table that the signal handlers clear, or -1
+  OutputFailure failure; // what failed, OUTPUT_OK while nothing has
+  int error;             // the system's error number of the failed step, 0 when there is none
+  uint32_t mode;         // permission bits the replaced file had, or those a new file gets
+  char target[OUTPUT_PATH_CAPACITY];  // the file replaced at the end: the name, or where its links lead
+};
+
+// Starts writing the output `name`. A regular file (or one that symbolic links lead to, which stay links)
+// is replaced at output_commit through a temporary file in its own folder, keeping its permission bits; a
+// new file gets the usual ones (0666 less the umask); a name that is no regular file is opened for writing
+// in place. An existing file that may not be written is refused, as opening it would be. True with
+// `stream` ready; false with failure OUTPUT_CANNOT_CREATE and `error` set, nothing created.
+bool output_open(OutputFile* output, const char* name);
+
+// Finishes the output: flushes, syncs and closes the temporary file and renames it over the target (or
+// flushes and closes the name written in place). True when all of it succeeded; false with failure
+// OUTPUT_CANNOT_WRITE and `error` set, the temporary file removed and the target as it was.
+bool output_commit(OutputFile* output);
+
+// Gives the output up: closes it and removes its temporary file; the target stays as it was.
+void output_abandon(OutputFile* output);
+
+// For programs that write outputs: SIGPIPE and SIGXFSZ are ignored, so that a closed pipe or a file
+// size limit fails the write instead of ending the program; SIGINT, SIGTERM and SIGHUP (unless they
+// were ignored when the program started) first remove every open output's temporary file, then end the
+// program as the signal does.
+void output_handle_signals();
