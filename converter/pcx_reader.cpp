@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@ void open_pcx_file_input(PcxInput* input, FILE* file) {
   input->next = input->buffer;
   input->end = input->buffer;
   input->exhausted = false;
+  input->read_error = 0;
 }
 
 void open_pcx_memory_input(PcxInput* input, const uint8_t* data, size_t size) {
@@ -19,13 +21,20 @@ void open_pcx_memory_input(PcxInput* input, const uint8_t* data, size_t size) {
   input->next = data;
   input->end = data + size;
   input->exhausted = true;  // nothing to fetch beyond the block
+  input->read_error = 0;
 }
 
 bool refill_pcx_input(PcxInput* input) {
   if (input->exhausted) return false;
+  errno = 0;
   size_t got = fread(input->buffer, 1, PCX_INPUT_BUFFER_SIZE, input->file);
+  if (ferror(input->file)) {
+    // A failed read is no end of the picture: the reader refuses it, whatever was read before.
+    input->read_error = errno != 0 ? errno : EIO;
+    input->exhausted = true;
+    return false;
+  }
   if (got == 0) {
-    // End of file and a failed read look alike from here on: no more bytes.
     input->exhausted = true;
     return false;
   }
@@ -139,6 +148,12 @@ static void refuse(Refusal* refusal, RefusalKind kind, uint16_t width, uint16_t 
   refusal->height = height;
 }
 
+// Marks *refusal (when given) with the read error that stopped input.
+static void refuse_read(Refusal* refusal, const PcxInput* input) {
+  refuse(refusal, REFUSAL_CANNOT_READ, 0, 0);
+  if (refusal != nullptr) refusal->error = input->read_error;
+}
+
 // Reads the header and every line from input; the shared body of read_pcx and read_pcx_memory.
 static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
   uint8_t block[PCX_HEADER_SIZE] = {};
@@ -146,6 +161,10 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
     int byte = next_pcx_byte(input);
     if (byte == PCX_END) break;  // a short header keeps zeros in the bytes it lacks
     block[i] = static_cast<uint8_t>(byte);
+  }
+  if (input->read_error != 0) {
+    refuse_read(refusal, input);
+    return IndexedImage{0, 0, nullptr};
   }
   PcxHeader header = parse_pcx_header(block);
   IndexedImage image = {pcx_width(&header), pcx_height(&header), nullptr};
@@ -163,9 +182,14 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
     refuse(refusal, REFUSAL_NO_MEMORY, image.width, image.height);
     return image;
   }
-  for (uint32_t r = 0; r < image.height; r++) {
+  for (uint32_t r = 0; r < image.height && input->read_error == 0; r++) {
     decode_pcx_line(input, header.bytes_per_line, image.pixels + static_cast<size_t>(r) * image.width,
                     image.width);
+  }
+  if (input->read_error != 0) {
+    free_indexed_image(&image);
+    refuse_read(refusal, input);
+    return image;
   }
   refuse(refusal, REFUSAL_NONE, 0, 0);
   return image;
@@ -173,14 +197,17 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
 
 IndexedImage read_pcx(const char* file_name, Refusal* refusal) {
   FILE* file = fopen(file_name, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    refuse(refusal, REFUSAL_CANNOT_OPEN, 0, 0);
+    if (refusal != nullptr) refusal->error = error;
+    return IndexedImage{0, 0, nullptr};
+  }
   // A folder opens for reading here but holds no bytes to read: it is no picture.
   struct stat status;
-  if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
     fclose(file);
-    file = nullptr;
-  }
-  if (file == nullptr) {
-    refuse(refusal, REFUSAL_CANNOT_OPEN, 0, 0);
+    refuse(refusal, REFUSAL_IS_FOLDER, 0, 0);
     return IndexedImage{0, 0, nullptr};
   }
   // The input's buffer is large; it lives on the heap only while the picture is read.

@@ -40,6 +40,7 @@ struct PcxInput {
   const uint8_t* next;       // next unread byte
   const uint8_t* end;        // one past the last byte at hand
   bool exhausted;            // the file has no more bytes, or reading it failed
+  int read_error;            // the system's error number once a read of the file failed, else 0
   uint8_t buffer[PCX_INPUT_BUFFER_SIZE];
 };
 
@@ -49,7 +50,8 @@ void open_pcx_file_input(PcxInput* input, FILE* file);
 // Sets input up to read size bytes at data; the block must outlive the reading.
 void open_pcx_memory_input(PcxInput* input, const uint8_t* data, size_t size);
 
-// Refills input's buffer from its file; returns false once no byte is left (end of file or a read error).
+// Refills input's buffer from its file; returns false once no byte is left: at the end of the file, or
+// after a read error, which read_error records.
 bool refill_pcx_input(PcxInput* input);
 
 // Returns the next byte (0 to 255), or PCX_END once the data is used up or cannot be read.
@@ -74,11 +76,12 @@ uint16_t pcx_height(const PcxHeader* header);
 void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width);
 
 // Reads the PCX picture in the named file. Returns the image, or an image with null pixels when the file
-// cannot be opened (REFUSAL_CANNOT_OPEN), its width or height is 0 (REFUSAL_NO_PIXELS), it has more than
-// MAX_PICTURE_PIXELS pixels (REFUSAL_TOO_LARGE), the input buffer cannot be allocated (REFUSAL_NO_BUFFER) or
-// the pixel block cannot be allocated (REFUSAL_NO_MEMORY); the
-// reason goes to *refusal when refusal is not null. A file shorter than its header or its data is not a
-// failure: missing header bytes are 0 and missing pixels 255. The file is closed on every way out.
+// cannot be opened (REFUSAL_CANNOT_OPEN, with errno's value), is a folder (REFUSAL_IS_FOLDER), a read
+// fails (REFUSAL_CANNOT_READ, with errno's value), its width or height is 0 (REFUSAL_NO_PIXELS), it has
+// more than MAX_PICTURE_PIXELS pixels (REFUSAL_TOO_LARGE), the input buffer cannot be allocated
+// (REFUSAL_NO_BUFFER) or the pixel block cannot be allocated (REFUSAL_NO_MEMORY); the reason goes to
+// *refusal when refusal is not null. A file shorter than its header or its data is not a failure:
+// missing header bytes are 0 and missing pixels 255. The file is closed on every way out.
 IndexedImage read_pcx(const char* file_name, Refusal* refusal);
 
 // Reads a PCX picture held in memory (size bytes at data), with the results and failures of read_pcx

@@ -7,6 +7,8 @@
 enum RefusalKind : uint8_t {
   REFUSAL_NONE,
   REFUSAL_CANNOT_OPEN,     // the picture file cannot be opened for reading
+  REFUSAL_IS_FOLDER,       // the picture's name is a folder
+  REFUSAL_CANNOT_READ,     // reading the picture file failed (its end is no failure)
   REFUSAL_NO_PIXELS,       // the header gives a width or a height of 0
   REFUSAL_TOO_LARGE,       // the header gives more than MAX_PICTURE_PIXELS pixels
   REFUSAL_NO_BUFFER,       // the file's input buffer cannot be allocated
@@ -23,4 +25,5 @@ struct Refusal {
   uint16_t height;
   uint32_t row;     // first row that needs too many runs, 0 at the top
   uint32_t runs;    // how many runs that row needs
+  int error;        // the system's error number, for the kinds that open, read, create or write a file
 };

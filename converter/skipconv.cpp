@@ -1,6 +1,10 @@
 // skipconv: converts one 256-colour PCX picture into one zero-skipping sprite file.
 // Exit status 0 after a conversion, 1 after "File error.", 2 after the usage text.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "common/output_file.h"
 
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
@@ -15,11 +19,12 @@ static const char BANNER[] = " [ Format Converter ] : PCX To Zero-Skippin'-Sprit
 static const char USAGE[] = "\n.Usage : SKIPCONV <pcx-filename> <output-filename>";
 static const char FILE_ERROR[] = "File error.";
 
-// Encoded bytes waiting to go to the output file, and whether a write has failed.
+// Encoded bytes waiting to go to the output, and whether a write has failed.
 struct SpriteOutput {
-  FILE* file;
+  OutputFile file;
   uint32_t used;
   bool failed;
+  int error;  // errno of the failed write
   uint8_t bytes[OUTPUT_BUFFER_SIZE];
 };
 
@@ -28,8 +33,9 @@ static SpriteOutput sprite_output;
 // Writes the gathered bytes to the file and empties the buffer; a short write marks the output failed.
 static void flush_sprite_output(SpriteOutput* output) {
   if (output->used != 0 && !output->failed &&
-      fwrite(output->bytes, 1, output->used, output->file) != output->used) {
+      fwrite(output->bytes, 1, output->used, output->file.stream) != output->used) {
     output->failed = true;
+    output->error = errno;
   }
   output->used = 0;
 }
@@ -38,7 +44,13 @@ static void flush_sprite_output(SpriteOutput* output) {
 static void print_refusal(const Refusal* refusal, const char* name) {
   switch (refusal->kind) {
     case REFUSAL_CANNOT_OPEN:
-      fprintf(stderr, "skipconv: %s: cannot open\n", name);
+      fprintf(stderr, "skipconv: %s: cannot open: %s\n", name, strerror(refusal->error));
+      break;
+    case REFUSAL_IS_FOLDER:
+      fprintf(stderr, "skipconv: %s: is a folder\n", name);
+      break;
+    case REFUSAL_CANNOT_READ:
+      fprintf(stderr, "skipconv: %s: cannot read: %s\n", name, strerror(refusal->error));
       break;
     case REFUSAL_NO_PIXELS:
       fprintf(stderr, "skipconv: %s: %u x %u pixels holds no picture\n", name, refusal->width,
@@ -61,10 +73,10 @@ static void print_refusal(const Refusal* refusal, const char* name) {
               refusal->runs, MAX_ROW_RUNS);
       break;
     case REFUSAL_CANNOT_CREATE:
-      fprintf(stderr, "skipconv: %s: cannot create\n", name);
+      fprintf(stderr, "skipconv: %s: cannot create: %s\n", name, strerror(refusal->error));
       break;
     case REFUSAL_CANNOT_WRITE:
-      fprintf(stderr, "skipconv: %s: cannot write\n", name);
+      fprintf(stderr, "skipconv: %s: cannot write: %s\n", name, strerror(refusal->error));
       break;
     case REFUSAL_NONE:
       break;
@@ -79,16 +91,18 @@ static int file_error(const Refusal* refusal, const char* name) {
   return EXIT_FILE_ERROR;
 }
 
-// Creates the output and writes the whole sprite of image; fills *refusal and returns false on failure.
+// Writes the whole sprite of image to the output name, replacing an existing file only once all of it is
+// written; fills *refusal and returns false on failure, the old file (if any) left as it was.
 static bool write_sprite_file(const IndexedImage* image, const char* name, Refusal* refusal) {
   SpriteOutput* output = &sprite_output;
-  output->file = fopen(name, "wb");
-  if (output->file == nullptr) {
+  if (!output_open(&output->file, name)) {
     refusal->kind = REFUSAL_CANNOT_CREATE;
+    refusal->error = output->file.error;
     return false;
   }
   output->used = 0;
   output->failed = false;
+  output->error = 0;
   write_u16_le(output->bytes, image->height);
   output->used = SPRITE_HEADER_BYTES;
   for (uint32_t r = 0; r < image->height && !output->failed; r++) {
@@ -97,19 +111,30 @@ static bool write_sprite_file(const IndexedImage* image, const char* name, Refus
     int32_t written = encode_sprite_row(row, image->width, output->bytes + output->used);
     if (written == ROW_TOO_MANY_RUNS) {
       output->failed = true;  // cannot happen after find_overfull_row; never leave a partial sprite silently
+      output->error = EINVAL;
       break;
     }
     output->used += static_cast<uint32_t>(written);
   }
   flush_sprite_output(output);
-  if (fclose(output->file) != 0) output->failed = true;
-  output->file = nullptr;
-  if (output->failed) refusal->kind = REFUSAL_CANNOT_WRITE;
-  return !output->failed;
+  refusal->kind = REFUSAL_CANNOT_WRITE;
+  if (output->failed) {
+    refusal->error = output->error != 0 ? output->error : EIO;
+    output_abandon(&output->file);
+    return false;
+  }
+  if (!output_commit(&output->file)) {
+    refusal->error = output->file.error;
+    return false;
+  }
+  refusal->kind = REFUSAL_NONE;
+  return true;
 }
 
 // Banner, arguments, read the whole picture, check every row, and only then create and write the output.
 int main(int argc, char** argv) {
+  // Writes fail as writes (not as SIGPIPE or SIGXFSZ), and a signal leaves no temporary file behind.
+  output_handle_signals();
   puts(BANNER);
   if (argc != 3) {
     puts(USAGE);
@@ -134,6 +159,8 @@ int main(int argc, char** argv) {
   }
 
   refusal = Refusal{};
+  // The banner is out before the output opens, so that it never lands inside a sprite sent to stdout.
+  fflush(stdout);
   bool written = write_sprite_file(&image, output_name, &refusal);
   free_indexed_image(&image);
   if (!written) return file_error(&refusal, output_name);

@@ -90,10 +90,10 @@ TEST_F(SkipconvProgram, FailuresPrintFileErrorAndAReason) {
     std::string reason;
   };
   const FailureCase cases[] = {
-      {"missing picture", {"missing.pcx", "out.spr"}, "skipconv: missing.pcx: cannot open\n"},
-      {"output in a missing folder", {"pic.pcx", "nowhere/out.spr"}, "skipconv: nowhere/out.spr: cannot create\n"},
-      {"output is a folder", {"pic.pcx", "."}, "skipconv: .: cannot create\n"},
-      {"picture is a folder", {".", "out.spr"}, "skipconv: .: cannot open\n"},
+      {"missing picture", {"missing.pcx", "out.spr"}, "skipconv: missing.pcx: cannot open: No such file or directory\n"},
+      {"output in a missing folder", {"pic.pcx", "nowhere/out.spr"}, "skipconv: nowhere/out.spr: cannot create: No such file or directory\n"},
+      {"output is a folder", {"pic.pcx", "."}, "skipconv: .: cannot create: Is a directory\n"},
+      {"picture is a folder", {".", "out.spr"}, "skipconv: .: is a folder\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +116,7 @@ TEST_F(SkipconvProgram, FailedWriteIsAFileError) {
     SCOPED_TRACE(picture);
     ProgramRun run = run_skipconv(folder, {picture, "/dev/full"});
     EXPECT_EQ(run.output, BANNER + FILE_ERROR);
-    EXPECT_EQ(run.errors, "skipconv: /dev/full: cannot write\n");
+    EXPECT_EQ(run.errors, "skipconv: /dev/full: cannot write: No space left on device\n");
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -139,7 +139,7 @@ TEST_F(SkipconvProgram, RefusedPictureLeavesTheOutputAlone) {
       {"crowded.pcx", "skipconv: crowded.pcx: row 12 needs 129 runs, at most 128 fit\n"},
       {"empty.pcx", "skipconv: empty.pcx: 0 x 5 pixels holds no picture\n"},
       {"huge.pcx", "skipconv: huge.pcx: 65535 x 300 pixels is too large\n"},
-      {"missing.pcx", "skipconv: missing.pcx: cannot open\n"},
+      {"missing.pcx", "skipconv: missing.pcx: cannot open: No such file or directory\n"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.picture);
