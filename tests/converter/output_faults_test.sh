@@ -103,33 +103,30 @@ else
 fi
 
 # --- Killed while writing: every write slowed by 0.2 s, the program killed after 0.3 s ---
+# Converts big.pcx onto old.spr in folder $2 and sends signal $1 part-way; sets status to how it ended.
+kill_while_writing() {
+  (cd "$2" && exec strace -qq -o /dev/null -e trace=write -e inject=write:delay_enter=200000 \
+    "$skipconv" big.pcx old.spr >/dev/null 2>&1) &
+  local tracer=$!
+  sleep 0.3
+  local child
+  child=$(pgrep -P "$tracer" | head -n 1)
+  [ -n "$child" ] && kill -s "$1" "$child"
+  { wait "$tracer"; } 2>/dev/null
+  status=$?
+}
 for signal in KILL TERM; do
   fresh_folder "$work/kill"
-  (cd "$work/kill" && exec strace -qq -o /dev/null -e trace=write -e inject=write:delay_enter=200000 \
-    "$skipconv" big.pcx old.spr >/dev/null 2>&1) &
-  tracer=$!
-  sleep 0.3
-  child=$(pgrep -P "$tracer" | head -n 1)
-  [ -n "$child" ] && kill -s "$signal" "$child"
-  { wait "$tracer"; } 2>/dev/null
+  kill_while_writing "$signal" "$work/kill"
   same_bytes "$work/kill/old.spr" "$work/small.spr" "killed with SIG$signal"
   if [ "$signal" = KILL ]; then
     rm -f "$work/kill"/.old.spr.*  # nothing can clean up after SIGKILL
+  else
+    # A signal ends the program as the signal does (128 + 15), after removing the temporary file.
+    [ "$status" -eq 143 ] || fail "SIGTERM: status $status, expected 143"
   fi
   only_names "$work/kill" big.pcx small.pcx old.spr
 done
-
-# A signal ends the program as the signal does, after removing the temporary file.
-fresh_folder "$work/term"
-(cd "$work/term" && exec strace -qq -o /dev/null -e trace=write -e inject=write:delay_enter=200000 \
-  "$skipconv" big.pcx old.spr >/dev/null 2>&1) &
-tracer=$!
-sleep 0.3
-child=$(pgrep -P "$tracer" | head -n 1)
-[ -n "$child" ] && kill -s TERM "$child"
-wait "$tracer"
-status=$?
-[ "$status" -eq 143 ] || fail "SIGTERM: status $status, expected 143"
 
 # --- Two conversions onto one name at once: always one whole sprite of either picture ---
 fresh_folder "$work/race"
