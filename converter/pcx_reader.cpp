@@ -50,7 +50,33 @@ PcxHeader parse_pcx_header(const uint8_t block[PCX_HEADER_SIZE]) {
   header.xmax = read_u16_le(block + 8);
   header.ymax = read_u16_le(block + 10);
   header.bytes_per_line = read_u16_le(block + 66);
+  header.manufacturer = block[0];
+  header.encoding = block[2];
+  header.bits_per_pixel = block[3];
+  header.planes = block[65];
   return header;
+}
+
+// One format's signature: its first bytes.
+struct ForeignSignature {
+  ForeignFormat format;
+  uint32_t size;
+  const char* bytes;
+};
+
+static const ForeignSignature FOREIGN_SIGNATURES[] = {
+    {FOREIGN_PNG, 8, "\x89PNG\r\n\x1a\n"},
+    {FOREIGN_GIF, 6, "GIF87a"},
+    {FOREIGN_GIF, 6, "GIF89a"},
+    {FOREIGN_JPEG, 3, "\xff\xd8\xff"},
+    {FOREIGN_BMP, 2, "BM"},
+};
+
+ForeignFormat find_foreign_format(const uint8_t* block, uint32_t size) {
+  for (const ForeignSignature& signature : FOREIGN_SIGNATURES) {
+    if (size >= signature.size && memcmp(block, signature.bytes, signature.size) == 0) return signature.format;
+  }
+  return FOREIGN_NONE;
 }
 
 uint16_t pcx_width(const PcxHeader* header) {
@@ -108,10 +134,11 @@ static inline void decode_pcx_group(const uint8_t** next_at, const uint8_t* end,
   *produced_at = produced;
 }
 
-void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width) {
+bool decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width) {
   const uint8_t* next = input->next;
   const uint8_t* end = input->end;
   uint32_t produced = 0;
+  bool lasted = true;
   while (produced < bytes_per_line) {
     // Far from both ends of the line and with the bytes at hand: eight bytes at a time.
     if (produced + 8 <= bytes_per_line && produced + 8 + PCX_COUNT_MASK + 1 <= width && end - next >= 9) {
@@ -126,8 +153,10 @@ void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uin
       continue;
     }
     // A run marker; the end of the data acts as one with count 63 (its low six bits) repeating 255.
+    // A missing code gives a missing value too, so the data has run out exactly when the value is missing.
     uint32_t count = static_cast<uint32_t>(code) & PCX_COUNT_MASK;
     int value = fetch_pcx_byte(input, &next, &end);
+    if (value == PCX_END && produced < width) lasted = false;
     uint8_t pixel = value == PCX_END ? PCX_MISSING_PIXEL : static_cast<uint8_t>(value);
     if (produced < width) {
       uint32_t room = width - produced;
@@ -137,6 +166,7 @@ void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uin
   }
   input->next = next;
   if (produced < width) memset(row + produced, PCX_MISSING_PIXEL, width - produced);
+  return lasted;
 }
 
 // Marks *refusal (when given) with kind and the picture size.
@@ -154,13 +184,15 @@ static void refuse_read(Refusal* refusal, const PcxInput* input) {
   if (refusal != nullptr) refusal->error = input->read_error;
 }
 
-// Reads the header and every line from input; the shared body of read_pcx and read_pcx_memory.
-static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
+// Reads the header and every line from input, noting what it finds in *findings; the shared body of
+// read_pcx and read_pcx_memory.
+static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal, PcxFindings* findings) {
   uint8_t block[PCX_HEADER_SIZE] = {};
-  for (uint32_t i = 0; i < PCX_HEADER_SIZE; i++) {
+  uint32_t header_bytes = 0;
+  while (header_bytes < PCX_HEADER_SIZE) {
     int byte = next_pcx_byte(input);
     if (byte == PCX_END) break;  // a short header keeps zeros in the bytes it lacks
-    block[i] = static_cast<uint8_t>(byte);
+    block[header_bytes++] = static_cast<uint8_t>(byte);
   }
   if (input->read_error != 0) {
     refuse_read(refusal, input);
@@ -168,6 +200,11 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
   }
   PcxHeader header = parse_pcx_header(block);
   IndexedImage image = {pcx_width(&header), pcx_height(&header), nullptr};
+  findings->header_read = true;
+  findings->header_bytes = header_bytes;
+  findings->header = header;
+  findings->foreign = find_foreign_format(block, header_bytes);
+  findings->first_short_row = image.height;
   uint32_t pixel_count = static_cast<uint32_t>(image.width) * image.height;
   if (pixel_count == 0) {
     refuse(refusal, REFUSAL_NO_PIXELS, image.width, image.height);
@@ -182,11 +219,14 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
     refuse(refusal, REFUSAL_NO_MEMORY, image.width, image.height);
     return image;
   }
+  // One test a line: only the first row that the data did not last for is kept.
   for (uint32_t r = 0; r < image.height && input->read_error == 0; r++) {
-    decode_pcx_line(input, header.bytes_per_line, image.pixels + static_cast<size_t>(r) * image.width,
-                    image.width);
+    bool lasted = decode_pcx_line(input, header.bytes_per_line,
+                                  image.pixels + static_cast<size_t>(r) * image.width, image.width);
+    if (!lasted && findings->first_short_row == image.height) findings->first_short_row = r;
   }
   if (input->read_error != 0) {
+    findings->first_short_row = image.height;  // a failed read is no end of the data: no picture
     free_indexed_image(&image);
     refuse_read(refusal, input);
     return image;
@@ -195,7 +235,17 @@ static IndexedImage read_pcx_input(PcxInput* input, Refusal* refusal) {
   return image;
 }
 
-IndexedImage read_pcx(const char* file_name, Refusal* refusal) {
+// Empties *findings (when given) and returns where the reading should note its findings: there, or in
+// *spare when the caller wants none.
+static PcxFindings* start_findings(PcxFindings* findings, PcxFindings* spare) {
+  PcxFindings* target = findings != nullptr ? findings : spare;
+  *target = PcxFindings{};
+  return target;
+}
+
+IndexedImage read_pcx(const char* file_name, Refusal* refusal, PcxFindings* findings) {
+  PcxFindings spare;
+  findings = start_findings(findings, &spare);
   FILE* file = fopen(file_name, "rb");
   if (file == nullptr) {
     const int error = errno;
@@ -218,16 +268,18 @@ IndexedImage read_pcx(const char* file_name, Refusal* refusal) {
     return IndexedImage{0, 0, nullptr};
   }
   open_pcx_file_input(input, file);
-  IndexedImage image = read_pcx_input(input, refusal);
+  IndexedImage image = read_pcx_input(input, refusal, findings);
   free(input);
   fclose(file);
   return image;
 }
 
-IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal) {
+IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal, PcxFindings* findings) {
+  PcxFindings spare;
+  findings = start_findings(findings, &spare);
   PcxInput input;
   open_pcx_memory_input(&input, data, size);
-  return read_pcx_input(&input, refusal);
+  return read_pcx_input(&input, refusal, findings);
 }
 
 void free_indexed_image(IndexedImage* image) {

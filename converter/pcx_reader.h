@@ -1,5 +1,7 @@
 // The PCX reader: turns a 256-colour PCX picture (128-byte header, then one run-length encoded plane
-// of 8-bit colour indices per line) into an IndexedImage. It prints nothing.
+// of 8-bit colour indices per line) into an IndexedImage. It decodes any file that way; what it notices
+// on the way (a header of another kind of picture, another format's signature, data that ends early)
+// it returns as PcxFindings, which change nothing that is decoded. It prints nothing.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +18,45 @@ constexpr int PCX_END = -1;                               // what a read yields 
 constexpr uint8_t PCX_RUN_MARKER = 0xC0;                  // codes from here up start a run
 constexpr uint8_t PCX_COUNT_MASK = 0x3F;                  // a run marker's repeat count
 constexpr uint8_t PCX_MISSING_PIXEL = 255;                // value of pixels the data does not supply
+constexpr uint8_t PCX_MANUFACTURER = 10;                  // header byte 0 of every PCX file
+constexpr uint8_t PCX_RUN_LENGTH_ENCODING = 1;            // header byte 2 of a run-length encoded file
+constexpr uint8_t PCX_INDEX_BITS = 8;                     // bits per pixel of a 256-colour picture
+constexpr uint8_t PCX_INDEX_PLANES = 1;                   // planes of a 256-colour picture
 
-// The header fields the reader uses, each a 16-bit little-endian value in the file.
+// The header fields the reader decodes with (the edges and bytes_per_line, each a 16-bit little-endian
+// value in the file), and the bytes that say what kind of picture the file claims to hold, which it
+// only reports on (see PcxFindings).
 struct PcxHeader {
   uint16_t xmin;            // offset 4: left edge
   uint16_t ymin;            // offset 6: top edge
   uint16_t xmax;            // offset 8: right edge, inclusive
   uint16_t ymax;            // offset 10: bottom edge, inclusive
   uint16_t bytes_per_line;  // offset 66: pixels one line decodes to, spare bytes at its end included
+  uint8_t manufacturer;     // offset 0: PCX_MANUFACTURER in a PCX file
+  uint8_t encoding;         // offset 2: PCX_RUN_LENGTH_ENCODING in a run-length encoded file
+  uint8_t bits_per_pixel;   // offset 3: bits per pixel in one plane, PCX_INDEX_BITS for 256 colours
+  uint8_t planes;           // offset 65: colour planes per line, PCX_INDEX_PLANES for 256 colours
+};
+
+// Another picture format whose signature a file starts with (none of them starts like a PCX file).
+enum ForeignFormat : uint8_t {
+  FOREIGN_NONE,
+  FOREIGN_PNG,   // 89 'P' 'N' 'G' 0D 0A 1A 0A
+  FOREIGN_GIF,   // "GIF87a" or "GIF89a"
+  FOREIGN_JPEG,  // FF D8 FF
+  FOREIGN_BMP,   // "BM"
+};
+
+// What the reader noticed about a file, for its caller to report; filled whenever the header was read,
+// also when the picture is then refused.
+struct PcxFindings {
+  bool header_read;          // the file was opened and its header read: the fields below are set
+  uint32_t header_bytes;     // bytes of the PCX_HEADER_SIZE-byte header the file held; fewer read as 0
+  PcxHeader header;          // the header, as read
+  ForeignFormat foreign;     // the format whose signature the file starts with, or FOREIGN_NONE
+  uint32_t first_short_row;  // first row, 0 at the top, in which the pixel data ran out before the row's
+                             // width pixels were produced (pixels from there on are PCX_MISSING_PIXEL);
+                             // the height when the data lasted or no picture was decoded
 };
 
 // A picture of colour indices: row r starts at pixels + r * width, top row first.
@@ -69,11 +102,16 @@ uint16_t pcx_width(const PcxHeader* header);
 // Picture height, ymax - ymin + 1, in 16 bits (0 means none).
 uint16_t pcx_height(const PcxHeader* header);
 
+// Which other format's signature the size bytes at block start with (FOREIGN_NONE for none).
+ForeignFormat find_foreign_format(const uint8_t* block, uint32_t size);
+
 // Decodes the next line of input into row (width bytes). Codes are taken until bytes_per_line pixels are
 // produced; a run is produced whole, and pixels past width are dropped, never carried into the next line.
 // Once the data is used up every code acts as a run of 63 pixels of 255. Pixels of the row that the line
 // does not produce (bytes_per_line below width) are 255. Input is left after the last code read.
-void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width);
+// Returns whether the data lasted for the row: false once it ran out before width pixels were produced
+// (a line whose data ends in its spare bytes past width still lasted).
+bool decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uint16_t width);
 
 // Reads the PCX picture in the named file. Returns the image, or an image with null pixels when the file
 // cannot be opened (REFUSAL_CANNOT_OPEN, with errno's value), is a folder (REFUSAL_IS_FOLDER), a read
@@ -81,12 +119,15 @@ void decode_pcx_line(PcxInput* input, uint16_t bytes_per_line, uint8_t* row, uin
 // more than MAX_PICTURE_PIXELS pixels (REFUSAL_TOO_LARGE), the input buffer cannot be allocated
 // (REFUSAL_NO_BUFFER) or the pixel block cannot be allocated (REFUSAL_NO_MEMORY); the reason goes to
 // *refusal when refusal is not null. A file shorter than its header or its data is not a failure:
-// missing header bytes are 0 and missing pixels 255. The file is closed on every way out.
-IndexedImage read_pcx(const char* file_name, Refusal* refusal);
+// missing header bytes are 0 and missing pixels 255. The file is closed on every way out. When findings
+// is not null, *findings says what the file held (see PcxFindings); header_read is false when the file
+// could not be opened, is a folder, its input buffer cannot be allocated or reading its header failed.
+IndexedImage read_pcx(const char* file_name, Refusal* refusal, PcxFindings* findings = nullptr);
 
-// Reads a PCX picture held in memory (size bytes at data), with the results and failures of read_pcx
-// except REFUSAL_CANNOT_OPEN and REFUSAL_NO_BUFFER.
-IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal);
+// Reads a PCX picture held in memory (size bytes at data), with the results, findings and failures of
+// read_pcx except REFUSAL_CANNOT_OPEN and REFUSAL_NO_BUFFER.
+IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal,
+                             PcxFindings* findings = nullptr);
 
 // Releases an image's pixel block (null is fine) and leaves the image empty.
 void free_indexed_image(IndexedImage* image);

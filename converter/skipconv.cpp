@@ -1,5 +1,20 @@
 // skipconv: converts one 256-colour PCX picture into one zero-skipping sprite file.
 // Exit status 0 after a conversion, 1 after "File error.", 2 after the usage text.
+//
+// Standard output holds the banner, the usage text or "File error."; standard error holds warnings
+// ("skipconv: NAME: warning: ...", one line per finding, which change neither the sprite nor the status)
+// and the one-line reason for a failure. Lines come in the order the program learns what they say:
+//   1. the banner (written out at once, so it stays first when both streams go to one place);
+//   2. what the header says: another format's signature; a header shorter than 128 bytes; a first byte
+//      that is not PCX's; an encoding other than run-length; a pixel layout other than one 8-bit plane;
+//   3. when the reader refuses the picture (no pixels, too large, no memory, a failed read): "File error."
+//      and the reason, and nothing more;
+//   4. what the decoded picture shows: pixel data that ends early, no pixel of the transparent index,
+//      a size beyond what spandemo draws;
+//   5. when a row needs too many runs or the output cannot be created or written: "File error." and the
+//      reason.
+// So a file that the header already shows to be no 256-colour PCX says so before it is refused, and every
+// warning is out before the output is opened.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +33,9 @@ constexpr uint32_t OUTPUT_BUFFER_SIZE = 4 * MAX_ENCODED_ROW_BYTES;  // encoded r
 static const char BANNER[] = " [ Format Converter ] : PCX To Zero-Skippin'-Sprite";
 static const char USAGE[] = "\n.Usage : SKIPCONV <pcx-filename> <output-filename>";
 static const char FILE_ERROR[] = "File error.";
+
+// What each foreign format is called in a warning, by ForeignFormat.
+static const char* const FOREIGN_FORMAT_NAMES[] = {"", "PNG", "GIF", "JPEG", "BMP"};
 
 // Encoded bytes waiting to go to the output, and whether a write has failed.
 struct SpriteOutput {
@@ -83,6 +101,80 @@ static void print_refusal(const Refusal* refusal, const char* name) {
   }
 }
 
+// Writes "1 plane" or "4 planes" into out (size bytes): a count with its noun, plural when not 1.
+static void count_words(char* out, size_t size, uint32_t count, const char* one, const char* many) {
+  snprintf(out, size, "%u %s", count, count == 1 ? one : many);
+}
+
+// Writes what a header's pixel layout holds into out (size bytes), for example
+// "4 planes of 8 bits (a 24-bit picture with an alpha plane)" or "1 plane of 1 bit (a 2-colour picture)".
+static void describe_pixel_layout(char* out, size_t size, uint8_t bits_per_pixel, uint8_t planes) {
+  char plane_words[32];
+  char bit_words[32];
+  count_words(plane_words, sizeof plane_words, planes, "plane", "planes");
+  count_words(bit_words, sizeof bit_words, bits_per_pixel, "bit", "bits");
+  const uint32_t bits = static_cast<uint32_t>(bits_per_pixel) * planes;
+  if (bits_per_pixel == 8 && planes == 3) {
+    snprintf(out, size, "%s of %s (a 24-bit picture)", plane_words, bit_words);
+  } else if (bits_per_pixel == 8 && planes == 4) {
+    snprintf(out, size, "%s of %s (a 24-bit picture with an alpha plane)", plane_words, bit_words);
+  } else if (bits >= 1 && bits < 8) {
+    snprintf(out, size, "%s of %s (a %u-colour picture)", plane_words, bit_words, 1u << bits);
+  } else {
+    snprintf(out, size, "%s of %s", plane_words, bit_words);
+  }
+}
+
+// Prints a warning line for each thing the header shows to be other than a 256-colour PCX picture.
+// Once the file is no PCX file at all (too short for a header, another format, not PCX's first byte),
+// its other header bytes mean nothing and are not described.
+static void warn_about_header(const PcxFindings* findings, const char* name) {
+  if (!findings->header_read) return;
+  const PcxHeader* header = &findings->header;
+  if (findings->foreign != FOREIGN_NONE) {
+    fprintf(stderr, "skipconv: %s: warning: the file starts like a %s picture, not a PCX: it was decoded as "
+            "a 256-colour PCX anyway\n", name, FOREIGN_FORMAT_NAMES[findings->foreign]);
+  }
+  if (findings->header_bytes < PCX_HEADER_SIZE) {
+    fprintf(stderr, "skipconv: %s: warning: the file holds %u of the PCX header's %u bytes: the missing bytes "
+            "were read as 0\n", name, findings->header_bytes, PCX_HEADER_SIZE);
+  }
+  if (findings->foreign != FOREIGN_NONE || findings->header_bytes < PCX_HEADER_SIZE) return;
+  if (header->manufacturer != PCX_MANUFACTURER) {
+    fprintf(stderr, "skipconv: %s: warning: the first byte is %u, not %u as in every PCX file: it was decoded "
+            "as a 256-colour PCX anyway\n", name, header->manufacturer, PCX_MANUFACTURER);
+    return;
+  }
+  if (header->encoding != PCX_RUN_LENGTH_ENCODING) {
+    fprintf(stderr, "skipconv: %s: warning: the header gives encoding %u, not %u (run-length): the data was "
+            "decoded as run-length codes anyway\n", name, header->encoding, PCX_RUN_LENGTH_ENCODING);
+  }
+  if (header->bits_per_pixel != PCX_INDEX_BITS || header->planes != PCX_INDEX_PLANES) {
+    char layout[128];
+    describe_pixel_layout(layout, sizeof layout, header->bits_per_pixel, header->planes);
+    fprintf(stderr, "skipconv: %s: warning: %s, not one plane of 8 bits (256 colours): it was decoded as "
+            "one 8-bit plane anyway\n", name, layout);
+  }
+}
+
+// Prints a warning line for each thing the decoded picture shows that the user may not mean: data that
+// ends early, nothing transparent, a size beyond the demo's.
+static void warn_about_picture(const PcxFindings* findings, const IndexedImage* image, const char* name) {
+  if (findings->first_short_row < image->height) {
+    fprintf(stderr, "skipconv: %s: warning: the pixel data ends in row %u (of rows 0 to %u): the rest of the "
+            "picture, from there on, is transparent\n", name, findings->first_short_row, image->height - 1u);
+  }
+  const size_t pixel_count = static_cast<size_t>(image->width) * image->height;
+  if (memchr(image->pixels, TRANSPARENT_INDEX, pixel_count) == nullptr) {
+    fprintf(stderr, "skipconv: %s: warning: no pixel has colour index %u, so nothing is transparent; the "
+            "see-through colour must be palette entry %u\n", name, TRANSPARENT_INDEX, TRANSPARENT_INDEX);
+  }
+  if (image->width > SPRITE_WALK_LIMIT || image->height > SPRITE_WALK_LIMIT) {
+    fprintf(stderr, "skipconv: %s: warning: %u x %u pixels: fine as a sprite, but spandemo draws at most "
+            "%d x %d\n", name, image->width, image->height, SPRITE_WALK_LIMIT, SPRITE_WALK_LIMIT);
+  }
+}
+
 // Prints "File error." and the reason, and gives the status to end with.
 static int file_error(const Refusal* refusal, const char* name) {
   puts(FILE_ERROR);
@@ -136,6 +228,10 @@ int main(int argc, char** argv) {
   // Writes fail as writes (not as SIGPIPE or SIGXFSZ), and a signal leaves no temporary file behind.
   output_handle_signals();
   puts(BANNER);
+  // The banner goes out at once: before any line on standard error, so that both streams sent to one
+  // place keep their order, and before the output opens, so that it never lands inside a sprite sent
+  // to stdout.
+  fflush(stdout);
   if (argc != 3) {
     puts(USAGE);
     return EXIT_USAGE;
@@ -144,8 +240,11 @@ int main(int argc, char** argv) {
   const char* output_name = argv[2];
 
   Refusal refusal = {};
-  IndexedImage image = read_pcx(picture_name, &refusal);
+  PcxFindings findings = {};
+  IndexedImage image = read_pcx(picture_name, &refusal, &findings);
+  warn_about_header(&findings, picture_name);
   if (image.pixels == nullptr) return file_error(&refusal, picture_name);
+  warn_about_picture(&findings, &image, picture_name);
 
   uint32_t runs = 0;
   uint32_t row = find_overfull_row(image.pixels, image.width, image.height, &runs);
@@ -159,8 +258,6 @@ int main(int argc, char** argv) {
   }
 
   refusal = Refusal{};
-  // The banner is out before the output opens, so that it never lands inside a sprite sent to stdout.
-  fflush(stdout);
   bool written = write_sprite_file(&image, output_name, &refusal);
   free_indexed_image(&image);
   if (!written) return file_error(&refusal, output_name);

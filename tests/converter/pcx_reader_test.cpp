@@ -61,6 +61,57 @@ TEST(PcxDecodeLine, DecodesLinesIntoRows) {
   }
 }
 
+TEST(PcxDecodeLine, SaysWhetherTheDataLastedForTheRow) {
+  struct LastedCase {
+    const char* name;
+    uint16_t width;
+    uint16_t bytes_per_line;
+    Bytes data;
+    bool lasted;
+  };
+  const LastedCase cases[] = {
+      {"every pixel supplied", 3, 4, {0x01, 0x02, 0x03, 0x04}, true},
+      {"more data after the line", 3, 4, {0x01, 0x02, 0x03, 0x04, 0x05}, true},
+      {"data ends after the last pixel, in the spare byte", 3, 4, {0x01, 0x02, 0x03}, true},
+      {"data ends one pixel early", 3, 4, {0x01, 0x02}, false},
+      {"no data at all", 3, 4, {}, false},
+      {"run marker whose value is missing", 3, 4, {0x01, 0xC2}, false},
+      {"run that covers the row, then the end", 3, 4, {0xC3, 0x07}, true},
+      {"line shorter than the row, wholly supplied", 4, 2, {0x01, 0x02}, true},
+      {"line shorter than the row, cut", 4, 2, {0x01}, false},
+      {"bytes_per_line 0 needs no data", 2, 0, {}, true},
+  };
+  for (const LastedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<PcxInput> input(new PcxInput);
+    open_pcx_memory_input(input.get(), c.data.data(), c.data.size());
+    Bytes row(c.width, 0xAA);
+    EXPECT_EQ(decode_pcx_line(input.get(), c.bytes_per_line, row.data(), c.width), c.lasted);
+  }
+}
+
+// The first row whose pixels the data runs out in, taking one code at a time: a row lacks data when a
+// code or a run's value is missing while the row still needs pixels; height when none does. Once the data
+// is used up in a row's spare bytes, the next row (if any) needs data it cannot have.
+uint32_t plain_first_short_row(const Bytes& data, uint16_t width, uint32_t height, uint16_t bytes_per_line) {
+  size_t at = 0;
+  for (uint32_t r = 0; r < height; r++) {
+    uint32_t produced = 0;
+    while (produced < bytes_per_line) {
+      bool ends = at == data.size() || (data[at] >= 0xC0 && at + 1 == data.size());
+      if (ends) return produced < width ? r : std::min(r + 1, height);
+      uint8_t code = data[at++];
+      if (code < 0xC0) {
+        produced += 1;
+        continue;
+      }
+      at++;
+      produced += code & 0x3F;
+    }
+  }
+  return height;
+}
+
 TEST(PcxDecodeLine, AgreesWithCodeByCodeDecodingOnRandomData) {
   std::mt19937 random(99);
   for (int trial = 0; trial < 300; trial++) {
@@ -83,10 +134,12 @@ TEST(PcxDecodeLine, AgreesWithCodeByCodeDecodingOnRandomData) {
     SCOPED_TRACE("trial " + std::to_string(trial) + ": width " + std::to_string(width) + ", bytes_per_line " +
                  std::to_string(bytes_per_line) + ", " + std::to_string(data.size()) + " bytes");
     Bytes file = make_pcx(width, static_cast<uint16_t>(height), bytes_per_line, data);
-    IndexedImage image = read_pcx_memory(file.data(), file.size(), nullptr);
+    PcxFindings findings = {};
+    IndexedImage image = read_pcx_memory(file.data(), file.size(), nullptr, &findings);
     ASSERT_NE(image.pixels, nullptr);
     EXPECT_EQ(Bytes(image.pixels, image.pixels + static_cast<size_t>(width) * height),
               plain_decode_pcx_lines(data.data(), data.size(), width, height, bytes_per_line));
+    EXPECT_EQ(findings.first_short_row, plain_first_short_row(data, width, height, bytes_per_line));
     free_indexed_image(&image);
   }
 }
@@ -117,6 +170,10 @@ TEST(PcxHeaderFields, TakesLittleEndianFieldsAtTheirOffsets) {
   EXPECT_EQ(header.xmax, 0x0908);
   EXPECT_EQ(header.ymax, 0x0B0A);
   EXPECT_EQ(header.bytes_per_line, 0x4342);
+  EXPECT_EQ(header.manufacturer, 0x00);
+  EXPECT_EQ(header.encoding, 0x02);
+  EXPECT_EQ(header.bits_per_pixel, 0x03);
+  EXPECT_EQ(header.planes, 0x41);
 }
 
 TEST(PcxHeaderFields, SizesAreEdgeDifferencesInSixteenBits) {
@@ -128,7 +185,9 @@ TEST(PcxHeaderFields, SizesAreEdgeDifferencesInSixteenBits) {
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));
-    PcxHeader header = {c.low, c.low, c.high, c.high, 0};
+    PcxHeader header = {};
+    header.xmin = header.ymin = c.low;
+    header.xmax = header.ymax = c.high;
     EXPECT_EQ(pcx_width(&header), c.size);
     EXPECT_EQ(pcx_height(&header), c.size);
   }
@@ -237,9 +296,87 @@ TEST(ReadPcx, LargeClaimsOnShortFilesDecodeToTransparency) {
 
 TEST(ReadPcx, MissingFileCannotBeOpened) {
   Refusal refusal = {};
-  IndexedImage image = read_pcx("/nonexistent-folder/picture.pcx", &refusal);
+  PcxFindings findings = {};
+  findings.header_read = true;  // must be replaced
+  IndexedImage image = read_pcx("/nonexistent-folder/picture.pcx", &refusal, &findings);
   EXPECT_EQ(image.pixels, nullptr);
   EXPECT_EQ(refusal.kind, REFUSAL_CANNOT_OPEN);
+  EXPECT_FALSE(findings.header_read);
+}
+
+// The bytes of s, without a terminating zero.
+Bytes text_bytes(const char* s, size_t size) { return Bytes(s, s + size); }
+
+// A whole 2 x 2 PCX picture whose first bytes are start's; the right and bottom edges follow whatever
+// left and top edges start gives, so that the picture stays 2 x 2.
+Bytes starting_with(const Bytes& start) {
+  Bytes file = make_pcx(2, 2, 2, {0x01, 0x02, 0x03, 0x04});
+  std::copy(start.begin(), start.end(), file.begin());
+  write_u16_le(file.data() + 8, static_cast<uint16_t>(read_u16_le(file.data() + 4) + 1));
+  write_u16_le(file.data() + 10, static_cast<uint16_t>(read_u16_le(file.data() + 6) + 1));
+  return file;
+}
+
+TEST(ReadPcx, FindingsSayWhatTheFileHeld) {
+  struct FindingsCase {
+    const char* name;
+    Bytes file;
+    uint32_t header_bytes;
+    ForeignFormat foreign;
+    uint32_t first_short_row;
+    RefusalKind refusal;
+  };
+  Bytes too_large = make_pcx(4097, 4096, 2, {});
+  too_large[0] = 'B', too_large[1] = 'M';
+  Bytes header_of_20 = make_pcx(3, 2, 4, {});
+  header_of_20.resize(20);
+  const FindingsCase cases[] = {
+      {"whole picture", make_pcx(2, 2, 2, {0x01, 0x02, 0x03, 0x04}), 128, FOREIGN_NONE, 2, REFUSAL_NONE},
+      {"cut inside row 1", make_pcx(2, 3, 2, {0x01, 0x02, 0x03}), 128, FOREIGN_NONE, 1, REFUSAL_NONE},
+      {"cut right after the header", make_pcx(2, 3, 2, {}), 128, FOREIGN_NONE, 0, REFUSAL_NONE},
+      {"cut in the last row's spare byte", make_pcx(3, 2, 4, {1, 2, 3, 4, 5, 6, 7}), 128, FOREIGN_NONE, 2,
+       REFUSAL_NONE},
+      {"header of 20 bytes", header_of_20, 20, FOREIGN_NONE, 2, REFUSAL_NONE},  // bytes_per_line 0: no data
+      {"empty file", {}, 0, FOREIGN_NONE, 1, REFUSAL_NONE},
+      {"PNG", starting_with(text_bytes("\x89PNG\r\n\x1a\n", 8)), 128, FOREIGN_PNG, 2, REFUSAL_NONE},
+      {"PNG signature less its last byte", starting_with(text_bytes("\x89PNG\r\n\x1a", 7)), 128, FOREIGN_NONE,
+       2, REFUSAL_NONE},
+      {"GIF87a", starting_with(text_bytes("GIF87a", 6)), 128, FOREIGN_GIF, 2, REFUSAL_NONE},
+      {"GIF89a", starting_with(text_bytes("GIF89a", 6)), 128, FOREIGN_GIF, 2, REFUSAL_NONE},
+      {"GIF88a is none", starting_with(text_bytes("GIF88a", 6)), 128, FOREIGN_NONE, 2, REFUSAL_NONE},
+      {"JPEG", starting_with(text_bytes("\xff\xd8\xff", 3)), 128, FOREIGN_JPEG, 2, REFUSAL_NONE},
+      {"BMP", starting_with(text_bytes("BM", 2)), 128, FOREIGN_BMP, 2, REFUSAL_NONE},
+      {"BMP's signature alone", text_bytes("BM", 2), 2, FOREIGN_BMP, 1, REFUSAL_NONE},
+      {"a refused picture keeps its header's findings", too_large, 128, FOREIGN_BMP, 4096, REFUSAL_TOO_LARGE},
+  };
+  for (const FindingsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Refusal refusal = {};
+    PcxFindings findings = {};
+    findings.first_short_row = 12345;  // must be replaced
+    IndexedImage image = read_pcx_memory(c.file.data(), c.file.size(), &refusal, &findings);
+    EXPECT_EQ(refusal.kind, c.refusal);
+    EXPECT_TRUE(findings.header_read);
+    EXPECT_EQ(findings.header_bytes, c.header_bytes);
+    EXPECT_EQ(findings.foreign, c.foreign);
+    EXPECT_EQ(findings.first_short_row, c.first_short_row);
+    free_indexed_image(&image);
+  }
+}
+
+TEST(ReadPcx, FindingsGiveTheHeaderAsRead) {
+  Bytes file = make_pcx(2, 2, 2, {0x01, 0x02, 0x03, 0x04});
+  file[0] = 11, file[2] = 0, file[3] = 1, file[65] = 4;
+  PcxFindings findings = {};
+  IndexedImage image = read_pcx_memory(file.data(), file.size(), nullptr, &findings);
+  ASSERT_NE(image.pixels, nullptr);
+  EXPECT_EQ(Bytes(image.pixels, image.pixels + 4), (Bytes{1, 2, 3, 4}));  // decoded the same whatever it says
+  EXPECT_EQ(findings.header.manufacturer, 11);
+  EXPECT_EQ(findings.header.encoding, 0);
+  EXPECT_EQ(findings.header.bits_per_pixel, 1);
+  EXPECT_EQ(findings.header.planes, 4);
+  EXPECT_EQ(findings.header.bytes_per_line, 2);
+  free_indexed_image(&image);
 }
 
 }  // namespace

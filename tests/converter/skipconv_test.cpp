@@ -112,11 +112,17 @@ TEST_F(SkipconvProgram, FailedWriteIsAFileError) {
   Bytes big(1000 * 1000);
   for (size_t i = 0; i < big.size(); i++) big[i] = static_cast<uint8_t>(i % 250);
   write_file(path("big.pcx"), encode_pcx_picture(big, 1000, 1000));
+  // The big picture's warnings come first: they are out before the output is opened.
+  const std::string big_warnings =
+      "skipconv: big.pcx: warning: no pixel has colour index 255, so nothing is transparent; the see-through "
+      "colour must be palette entry 255\n"
+      "skipconv: big.pcx: warning: 1000 x 1000 pixels: fine as a sprite, but spandemo draws at most 255 x 255\n";
   for (const char* picture : {"small.pcx", "big.pcx"}) {
     SCOPED_TRACE(picture);
     ProgramRun run = run_skipconv(folder, {picture, "/dev/full"});
     EXPECT_EQ(run.output, BANNER + FILE_ERROR);
-    EXPECT_EQ(run.errors, "skipconv: /dev/full: cannot write: No space left on device\n");
+    EXPECT_EQ(run.errors, (picture == std::string("big.pcx") ? big_warnings : "") +
+                              "skipconv: /dev/full: cannot write: No space left on device\n");
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -136,7 +142,9 @@ TEST_F(SkipconvProgram, RefusedPictureLeavesTheOutputAlone) {
     std::string reason;
   };
   const RefusedCase cases[] = {
-      {"crowded.pcx", "skipconv: crowded.pcx: row 12 needs 129 runs, at most 128 fit\n"},
+      {"crowded.pcx", "skipconv: crowded.pcx: warning: 257 x 20 pixels: fine as a sprite, but spandemo draws at "
+                      "most 255 x 255\n"
+                      "skipconv: crowded.pcx: row 12 needs 129 runs, at most 128 fit\n"},
       {"empty.pcx", "skipconv: empty.pcx: 0 x 5 pixels holds no picture\n"},
       {"huge.pcx", "skipconv: huge.pcx: 65535 x 300 pixels is too large\n"},
       {"missing.pcx", "skipconv: missing.pcx: cannot open: No such file or directory\n"},
