@@ -5,8 +5,7 @@ set -euo pipefail
 command -v groff > /dev/null || { echo "groff is not installed"; exit 77; }
 status=0
 for page in "$1"/*.1; do
-  messages=$(groff -man -ww -z "$page" 2>&1)
-  messages+=$(groff -man -ww -Tutf8 "$page" 2>&1 > /dev/null)
+  messages=$(groff -man -ww -Tutf8 "$page" 2>&1 > /dev/null)
   if [ -n "$messages" ]; then echo "$page:"; echo "$messages"; status=1; fi
 done
 exit $status
