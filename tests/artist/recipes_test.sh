@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs every recipe the README marks with "<!-- recipe: NAME -->" (the fenced block right after the mark)
+# in a folder of its own, on pictures made here, and checks what it made with check_sprite.py.
+# Usage: recipes_test.sh README.md SKIPCONV SKIPSPRITE SPANDEMO FRAME_TABLE.json
+# A recipe that calls skipsprite is skipped while SKIPSPRITE is no file; status 77 when nothing could run.
+set -euo pipefail
+readme=$1 skipconv=$(realpath "$2") skipsprite=$(realpath -m "$3") spandemo=$(realpath "$4") frame_table=$5
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The programs under the names the README uses; python3 is the system's, which has Pillow.
+mkdir "$work/bin"
+ln -s "$skipconv" "$work/bin/skipconv"
+ln -s "$spandemo" "$work/bin/spandemo"
+[ -f "$skipsprite" ] && ln -s "$skipsprite" "$work/bin/skipsprite"
+ln -s /usr/bin/python3 "$work/bin/python3"
+
+# The blocks, one file each, in the order the README gives them.
+/usr/bin/python3 - "$readme" "$work" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+blocks = re.findall(r"<!-- recipe: ([\w-]+) -->\n```sh\n(.*?)```", text, re.S)
+if not blocks:
+    sys.exit(f"{sys.argv[1]}: no recipe blocks")
+with open(f"{sys.argv[2]}/recipes.txt", "w") as names:
+    for name, body in blocks:
+        open(f"{sys.argv[2]}/{name}.sh", "w").write(body)
+        names.write(name + "\n")
+PY
+
+# The pictures: art.png, 8 x 6 RGBA with a transparent background whose hidden colour is black, the
+# same as one opaque colour; frame0.pcx to frame9.pcx and back.pcx, drawn on one palette with 255 see-through.
+make_pictures() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+from PIL import Image
+folder = sys.argv[1]
+art = Image.new("RGBA", (8, 6), (0, 0, 0, 0))
+colours = [(200, 30, 30), (30, 200, 30), (0, 0, 0), (255, 255, 255), (20, 40, 220)]
+for y in range(6):
+    for x in range(8):
+        if (x + y) % 3 and x != 7 and not (y == 0 and x < 3):
+            art.putpixel((x, y), colours[(x * y + x) % 5] + (255,))
+art.save(f"{folder}/art.png")
+palette = [v for i in range(256) for v in (i, (i * 3) % 256, 255 - i)]
+for k in range(10):
+    frame = Image.new("P", (12, 10), 255)
+    for y in range(10):
+        for x in range(12):
+            if (x - 6) ** 2 + (y - 5) ** 2 < 9 + k:
+                frame.putpixel((x, y), (x * 16 + k) % 255)
+    frame.putpalette(palette)
+    frame.save(f"{folder}/frame{k}.pcx")
+back = Image.frombytes("P", (320, 200), bytes((x ^ y) % 256 for y in range(200) for x in range(320)))
+back.putpalette(palette)
+back.save(f"{folder}/back.pcx")
+PY
+}
+
+ran=0 failed=0
+while read -r name; do
+  before=$failed
+  dir="$work/$name"
+  mkdir "$dir"
+  make_pictures "$dir"
+  if grep -q '\bskipsprite\b' "$work/$name.sh" && [ ! -f "$skipsprite" ]; then
+    echo "$name: skipped (no skipsprite at $skipsprite)"
+    continue
+  fi
+  ran=$((ran + 1))
+  if ! (cd "$dir" && PATH="$work/bin:$PATH" SPANDEMO_HOST=headless SPANDEMO_PASSES=2 \
+        SPANDEMO_SCREENSHOT=shot.png bash -euo pipefail "$work/$name.sh" > log.txt 2>&1); then
+    echo "$name: the recipe failed:"; cat "$dir/log.txt"; failed=$((failed + 1)); continue
+  fi
+  if [ "$name" = whole-path ]; then
+    # The demo ran on the data the recipe made: the sheet, the palette and the background as given.
+    ok=1
+    [ -f "$dir/shot.png" ] || { echo "$name: spandemo wrote no screenshot"; ok=0; }
+    [ "$(stat -c %s "$dir/sprite.bin")" -eq 13387 ] || { echo "$name: sprite.bin is not 13,387 bytes"; ok=0; }
+    /usr/bin/python3 - "$dir" "$frame_table" <<'PY' || ok=0
+import json, sys
+folder, table = sys.argv[1], json.load(open(sys.argv[2]))
+sheet = open(f"{folder}/sprite.bin", "rb").read()
+ends = table["frame_offsets"][1:] + [table["sheet_size"]]
+for k, (start, end) in enumerate(zip(table["frame_offsets"], ends)):
+    frame = open(f"{folder}/frame{k}.spr", "rb").read()
+    if sheet[start:end] != frame + bytes(end - start - len(frame)):
+        sys.exit(f"whole-path: slot {k} of sprite.bin is not frame{k}.spr padded with zero bytes")
+PY
+    [ "$(stat -c %s "$dir/back.bin")" -eq 64000 ] || { echo "$name: back.bin is not 64,000 bytes"; ok=0; }
+    [ "$(stat -c %s "$dir/palette.bin")" -eq 768 ] || { echo "$name: palette.bin is not 768 bytes"; ok=0; }
+    [ $ok = 1 ] || failed=$((failed + 1))
+  else
+    colours=""
+    for f in art.pcx art8.png; do [ -f "$dir/$f" ] && colours="$dir/$f" && break; done
+    if [ ! -f "$dir/art.spr" ]; then
+      echo "$name: no art.spr"; failed=$((failed + 1))
+    elif ! /usr/bin/python3 "$here/check_sprite.py" "$dir/art.png" "$dir/art.spr" $colours; then
+      failed=$((failed + 1))
+    fi
+  fi
+  [ "$failed" -gt "$before" ] || echo "$name: ok"
+done < "$work/recipes.txt"
+
+[ "$failed" -eq 0 ] || { echo "$failed recipe(s) failed"; exit 1; }
+[ "$ran" -gt 0 ] || exit 77
