@@ -8,7 +8,7 @@ if [ "${1:-}" = test ]; then
   # GoogleTest and Google Benchmark, independent PCX writers, the window test under a virtual X server,
   # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind.
   packages+=(libgtest-dev libbenchmark-dev imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth
-             clang libclang-rt-dev liballegro4-dev valgrind)
+             clang libclang-rt-dev liballegro4-dev valgrind groff-base strace procps)
 fi
 
 missing=()
