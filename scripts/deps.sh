@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 if [ "${1:-}" = test ]; then
   # GoogleTest and Google Benchmark, independent PCX writers, the window test under a virtual X server,
-  # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind.
+  # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind, groff for
+  # the man pages' check, strace and procps for the fault-injection tests.
   packages+=(libgtest-dev libbenchmark-dev imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth
              clang libclang-rt-dev liballegro4-dev valgrind groff-base strace procps)
 fi
