@@ -523,6 +523,14 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
        "skipsprite: notes.txt: neither a PNG nor a PCX picture\n"},
       {"convert into a missing folder", {"convert", "small.pcx", "nowhere/out.spr"}, "", nullptr,
        "skipsprite: nowhere/out.spr: cannot create: No such file or directory\n"},
+      {"show onto a full device", {"show", "small.spr", "/dev/full"}, "", nullptr,
+       "skipsprite: /dev/full: cannot write: No space left on device\n"},
+      {"sheet onto a full device", {}, "", [&] {
+         auto args = write_frames(folder);
+         args.back() = "/dev/full";
+         return args;
+       },
+       "skipsprite: /dev/full: cannot write: No space left on device\n"},
   };
   const Bytes old_output = {'o', 'l', 'd', 0, 255};
   for (const Case& c : cases) {
@@ -584,6 +592,51 @@ TEST_F(SkipspriteProgram, HelpListsEveryCommandOnStandardOutput) {
                               "  background PICTURE back.bin", "  convert PICTURE OUT.spr"})
     EXPECT_NE(run.output.find(command), std::string::npos) << command;
   EXPECT_EQ(run_skipsprite(folder, {}).errors, run.output);
+}
+
+}  // namespace
+
+namespace {
+
+// Indexed PNG pictures saved by Pillow (fixtures/make_fixtures.sh), with their raw indices in NAME.idx.
+TEST_F(SkipspriteProgram, ConvertReadsIndexedPngsFromAnIndependentWriter) {
+  struct Case {
+    const char* name;
+    uint32_t width;
+    uint32_t height;
+    int transparent;  // the file's fully transparent entry, or -1
+    int colours;      // palette entries in the file
+  };
+  const Case cases[] = {
+      {"pillow_p4_trns2_7x3", 7, 3, 2, 16},  // 4 bits a pixel, a tRNS entry
+      {"pillow_p8_9x4", 9, 4, -1, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = std::string(FIXTURE_DIR) + "/" + c.name + ".png";
+    const Bytes indices = read_file(std::string(FIXTURE_DIR) + "/" + c.name + ".idx");
+    ASSERT_EQ(indices.size(), c.width * c.height);
+    ASSERT_EQ(run_skipsprite(folder, {"convert", picture, "pic.spr"}).status, 0);
+    ASSERT_EQ(run_skipsprite(folder, {"show", "pic.spr", "out.png"}).status, 0);
+    Bytes seen = indices;
+    for (uint8_t& v : seen)
+      if (v == c.transparent) v = 255;
+    const RgbaPicture shown = read_rgba_png(path("out.png"));
+    EXPECT_EQ(shown.pixels, expected_rgba(seen, c.width, c.height, grey_palette(), 1));
+
+    // The palette: the file's colours as Pillow wrote them, entries it lacks black, the transparent
+    // entry exchanged with 255.
+    ASSERT_EQ(run_skipsprite(folder, {"palette", picture, "palette.bin"}).status, 0);
+    Bytes expected(768, 0);
+    for (int i = 0; i < c.colours; ++i) {
+      expected[3 * i] = static_cast<uint8_t>(((i * 40) % 256) >> 2);
+      expected[3 * i + 1] = static_cast<uint8_t>(((i * 90 + 17) % 256) >> 2);
+      expected[3 * i + 2] = static_cast<uint8_t>((255 - (i * 13) % 256) >> 2);
+    }
+    if (c.transparent >= 0)
+      for (int ch = 0; ch < 3; ++ch) std::swap(expected[3 * c.transparent + ch], expected[3 * 255 + ch]);
+    EXPECT_EQ(read_file(path("palette.bin")), expected);
+  }
 }
 
 }  // namespace
