@@ -23,7 +23,7 @@ struct FileBytes {
   int error;
 };
 
-// Reads the named file whole. A file of 0 bytes is read (bytes may then be null with FILE_OK).
+// Reads the named file whole; a file of 0 bytes is no failure.
 FileBytes read_file_bytes(const char* name);
 
 // Releases the block and leaves the record empty.

@@ -153,8 +153,8 @@ struct CommandLine {
   long transparent;        // --transparent N, -1 when not given
 };
 
-// Splits argv[2...] into names and the options allowed (a mask of the option letters below); false after
-// printing the usage error.
+// Splits argv[2...] into names and the options allowed (a mask of the OPTION_ bits below); false after
+// printing the usage error, with its status in *status.
 constexpr int OPTION_SHEET = 1;
 constexpr int OPTION_PALETTE = 2;
 constexpr int OPTION_SCALE = 4;
@@ -305,11 +305,10 @@ static bool read_show_palette(const char* name, Palette* palette) {
   return ok;
 }
 
-// Writes width x height indices, scaled, as an RGBA PNG; TRANSPARENT_INDEX is fully transparent.
-static int write_shown_picture(const char* name, const uint8_t* pixels, uint32_t width, uint32_t height,
-                               uint32_t scale, const Palette* palette) {
-  const uint64_t shown_width = static_cast<uint64_t>(width) * scale;
-  const uint64_t shown_height = static_cast<uint64_t>(height) * scale;
+// Writes the picture, scaled, as an RGBA PNG; TRANSPARENT_INDEX is fully transparent.
+static int write_shown_picture(const char* name, const SpritePicture* picture, uint32_t scale, const Palette* palette) {
+  const uint64_t shown_width = static_cast<uint64_t>(picture->width) * scale;
+  const uint64_t shown_height = static_cast<uint64_t>(picture->height) * scale;
   if (shown_width * shown_height > MAX_SHOWN_PIXELS) {
     char reason[160];
     std::snprintf(reason, sizeof reason, "%llu x %llu pixels is more than %llu to show",
@@ -319,13 +318,7 @@ static int write_shown_picture(const char* name, const uint8_t* pixels, uint32_t
   }
   uint8_t* rgba = static_cast<uint8_t*>(std::malloc(shown_width * shown_height * 4));
   if (rgba == nullptr) return refuse(name, "not enough memory for the picture");
-  for (uint64_t y = 0; y < shown_height; ++y)
-    for (uint64_t x = 0; x < shown_width; ++x) {
-      const uint8_t index = pixels[(y / scale) * width + x / scale];
-      uint8_t* out = rgba + 4 * (y * shown_width + x);
-      for (int c = 0; c < 3; ++c) out[c] = index == TRANSPARENT_INDEX ? 0 : palette->rgb[index][c];
-      out[3] = index == TRANSPARENT_INDEX ? 0 : 255;
-    }
+  expand_to_rgba(picture, scale, palette, rgba);
   OutputFile output;
   int status = EXIT_DONE;
   char message[PNG_MESSAGE_CAPACITY];
@@ -356,55 +349,34 @@ static int show(int argc, char** argv) {
   if (!read_show_palette(line.palette, &palette)) return EXIT_REFUSED;
   FileBytes file;
   if (!read_input(input, &file)) return EXIT_REFUSED;
-  uint8_t* pixels = nullptr;
-  uint32_t width = 1;
-  uint32_t height = 1;
+  SpritePicture picture = {0, 0, nullptr};
   char reason[192] = "";
   if (line.sheet) {
     SheetProblem problem;
-    if (!check_sheet(file.bytes, file.size, &problem)) {
-      std::snprintf(reason, sizeof reason, "frame %d is not a sprite the demo can draw within its %d-byte slot at offset %d: %s",
+    if (check_sheet(file.bytes, file.size, &problem))
+      picture = sheet_picture(file.bytes);
+    else
+      std::snprintf(reason, sizeof reason,
+                    "frame %d is not a sprite the demo can draw within its %d-byte slot at offset %d: %s",
                     problem.frame, problem.size, problem.offset,
-                    file.size - problem.offset < problem.size ? "the file ends inside the slot" : walk_reason(problem.walk.ending));
-    } else {
-      // Ten cells side by side, each as wide as the widest frame and as tall as the tallest.
-      SpriteMeasure measures[FRAME_COUNT];
-      uint32_t cell_width = 1;
-      for (int k = 0; k < FRAME_COUNT; ++k) {
-        measures[k] = measure_sprite(file.bytes + FRAME_OFFSETS[k], SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
-        if (measures[k].width > cell_width) cell_width = measures[k].width;
-        if (measures[k].rows > height) height = measures[k].rows;
-      }
-      width = cell_width * FRAME_COUNT;
-      pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height));
-      if (pixels != nullptr) {
-        std::memset(pixels, TRANSPARENT_INDEX, static_cast<size_t>(width) * height);
-        for (int k = 0; k < FRAME_COUNT; ++k)
-          draw_sprite_pixels(file.bytes + FRAME_OFFSETS[k], &measures[k], pixels + k * cell_width, width);
-      }
-    }
+                    file.size - problem.offset < problem.size ? "the file ends inside the slot"
+                                                              : walk_reason(problem.walk.ending));
   } else {
     const SpriteMeasure measure = measure_sprite(file.bytes, file.size);
-    if (!measure.complete) {
-      std::snprintf(reason, sizeof reason, "not a complete sprite: the file ends inside the field at byte %d", measure.end);
-    } else if (static_cast<uint64_t>(measure.width) * measure.rows > MAX_SHOWN_PIXELS) {
+    if (!measure.complete)
+      std::snprintf(reason, sizeof reason, "not a complete sprite: the file ends inside the field at byte %d",
+                    measure.end);
+    else if (static_cast<uint64_t>(measure.width) * measure.rows > MAX_SHOWN_PIXELS)
       std::snprintf(reason, sizeof reason, "%u x %u pixels is more than %llu to show", measure.width, measure.rows,
                     static_cast<unsigned long long>(MAX_SHOWN_PIXELS));
-    } else {
-      if (measure.width > width) width = measure.width;
-      if (measure.rows > height) height = measure.rows;
-      pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height));
-      if (pixels != nullptr) {
-        std::memset(pixels, TRANSPARENT_INDEX, static_cast<size_t>(width) * height);
-        draw_sprite_pixels(file.bytes, &measure, pixels, width);
-      }
-    }
+    else
+      picture = sprite_picture(file.bytes, &measure);
   }
   free_file_bytes(&file);
   if (reason[0] != '\0') return refuse(input, reason);
-  if (pixels == nullptr) return refuse(input, "not enough memory for its pixels");
-  status = write_shown_picture(output, pixels, width, height, static_cast<uint32_t>(line.scale), &palette);
-  std::free(pixels);
+  if (picture.pixels == nullptr) return refuse(input, "not enough memory for its pixels");
+  status = write_shown_picture(output, &picture, static_cast<uint32_t>(line.scale), &palette);
+  std::free(picture.pixels);
   return status;
 }
 

@@ -1,7 +1,11 @@
 // Sprites as pictures (see sprite_pictures.h).
 #include "skipsprite/sprite_pictures.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "common/sprite_format.h"
+#include "common/sprite_sheet.h"
 
 SpriteMeasure measure_sprite(const uint8_t* bytes, int32_t size) {
   SpriteMeasure measure = {false, 0, 0, 0, 0, 0};
@@ -56,6 +60,50 @@ void draw_sprite_pixels(const uint8_t* bytes, const SpriteMeasure* measure, uint
       column += length;
     }
   }
+}
+
+// A picture of width x height filled with TRANSPARENT_INDEX; pixels null when there is no memory for it.
+static SpritePicture clear_picture(uint32_t width, uint32_t height) {
+  SpritePicture picture = {width < 1 ? 1 : width, height < 1 ? 1 : height, nullptr};
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  picture.pixels = static_cast<uint8_t*>(std::malloc(count));
+  if (picture.pixels != nullptr) std::memset(picture.pixels, TRANSPARENT_INDEX, count);
+  return picture;
+}
+
+SpritePicture sprite_picture(const uint8_t* bytes, const SpriteMeasure* measure) {
+  SpritePicture picture = clear_picture(measure->width, measure->rows);
+  if (picture.pixels != nullptr) draw_sprite_pixels(bytes, measure, picture.pixels, picture.width);
+  return picture;
+}
+
+SpritePicture sheet_picture(const uint8_t* sheet) {
+  SpriteMeasure measures[FRAME_COUNT];
+  uint32_t cell_width = 1;
+  uint32_t height = 1;
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    measures[k] = measure_sprite(sheet + FRAME_OFFSETS[k], SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
+    if (measures[k].width > cell_width) cell_width = measures[k].width;
+    if (measures[k].rows > height) height = measures[k].rows;
+  }
+  SpritePicture picture = clear_picture(cell_width * FRAME_COUNT, height);
+  if (picture.pixels != nullptr)
+    for (int k = 0; k < FRAME_COUNT; ++k)
+      draw_sprite_pixels(sheet + FRAME_OFFSETS[k], &measures[k], picture.pixels + k * cell_width, picture.width);
+  return picture;
+}
+
+void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out) {
+  const uint64_t width = static_cast<uint64_t>(picture->width) * scale;
+  const uint64_t height = static_cast<uint64_t>(picture->height) * scale;
+  for (uint64_t y = 0; y < height; ++y)
+    for (uint64_t x = 0; x < width; ++x) {
+      const uint8_t index = picture->pixels[(y / scale) * picture->width + x / scale];
+      uint8_t* pixel = out + 4 * (y * width + x);
+      const bool clear = index == TRANSPARENT_INDEX;
+      for (int c = 0; c < 3; ++c) pixel[c] = clear ? 0 : palette->rgb[index][c];
+      pixel[3] = clear ? 0 : 255;
+    }
 }
 
 uint64_t sprite_capacity(uint16_t width, uint32_t height) {

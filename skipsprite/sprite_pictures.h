@@ -1,8 +1,11 @@
-// Sprites as pictures: a sprite's measurements read with its full 16-bit fields, a complete sprite drawn
-// into a picture of colour indices, and a picture encoded into a sprite with the shared row encoder.
+// Sprites as pictures: a sprite's measurements read with its full 16-bit fields, a complete sprite (or the
+// demo's sheet of ten) drawn into a picture of colour indices, and a picture encoded into a sprite with the
+// shared row encoder.
 #pragma once
 
 #include <cstdint>
+
+#include "skipsprite/palettes.h"
 
 // What reading some bytes as a sprite found, with no limit but the bytes themselves.
 struct SpriteMeasure {
@@ -20,6 +23,26 @@ SpriteMeasure measure_sprite(const uint8_t* bytes, int32_t size);
 // Draws a complete sprite (measured by measure_sprite) with its top left corner at pixels, in a picture of
 // indices pitch pixels wide, rows top first; only the stored pixels are written, the rest keep their value.
 void draw_sprite_pixels(const uint8_t* bytes, const SpriteMeasure* measure, uint8_t* pixels, uint32_t pitch);
+
+// A picture of colour indices in a heap block that belongs to the caller (std::free), rows top first; pixels
+// is null when the block cannot be had.
+struct SpritePicture {
+  uint32_t width;
+  uint32_t height;
+  uint8_t* pixels;
+};
+
+// A complete sprite drawn into a picture of measure.width x measure.rows (at least 1 x 1), TRANSPARENT_INDEX
+// where it stores no pixel.
+SpritePicture sprite_picture(const uint8_t* bytes, const SpriteMeasure* measure);
+
+// The ten frames of a sheet that check_sheet accepts, side by side from frame 0, each in a cell as wide as
+// the widest frame and as tall as the tallest, from the cell's top left corner.
+SpritePicture sheet_picture(const uint8_t* sheet);
+
+// The picture's width * scale x height * scale RGBA pixels (4 bytes each) under palette, TRANSPARENT_INDEX
+// fully transparent black, into out.
+void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out);
 
 // Bytes encode_sprite may write for a picture of width x height.
 uint64_t sprite_capacity(uint16_t width, uint32_t height);
