@@ -407,11 +407,11 @@ static int sheet(int argc, char** argv) {
         std::snprintf(reason, sizeof reason, "not a sprite the demo can draw: %s (at byte %d)",
                       walk_reason(problem.walk.ending), problem.walk.end);
       else if (problem.fault == FRAME_TRAILING_BYTES)
-        std::snprintf(reason, sizeof reason, "%d bytes after the sprite's end at byte %d", problem.size - problem.walk.end,
-                      problem.walk.end);
+        std::snprintf(reason, sizeof reason, "%d %s after the sprite's end at byte %d", problem.size - problem.walk.end,
+                      problem.size - problem.walk.end == 1 ? "byte" : "bytes", problem.walk.end);
       else
-        std::snprintf(reason, sizeof reason, "%d bytes, %d bytes too many for frame %d's %d-byte slot", problem.size,
-                      problem.excess, problem.frame, problem.slot);
+        std::snprintf(reason, sizeof reason, "%d bytes, %d %s too many for frame %d's %d-byte slot", problem.size,
+                      problem.excess, problem.excess == 1 ? "byte" : "bytes", problem.frame, problem.slot);
       refuse(line.names[problem.frame], reason);
     }
   }

@@ -262,6 +262,7 @@ TEST_F(SkipspriteProgram, SheetPadsEveryFrameWithZerosToItsSlotAndCheckDemoDataA
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(read_file(path("sprite.bin")), small_sheet());
 
+
   // The build's check reads frame0.spr to frame9.spr, sprite.bin, back.bin and palette.bin.
   for (int k = 0; k < FRAME_COUNT; ++k)
     write_file(path("frame" + std::to_string(k) + ".spr"), small_frame(k));
@@ -270,6 +271,18 @@ TEST_F(SkipspriteProgram, SheetPadsEveryFrameWithZerosToItsSlotAndCheckDemoDataA
   const ProgramRun check = run_program(CHECK_DEMO_DATA_PATH, folder, {"."});
   EXPECT_EQ(check.status, 0) << check.errors;
   EXPECT_EQ(check.errors, "");
+
+  // A frame that fills its slot to the last byte fits; one byte more does not.
+  const Bytes full = rows_sprite(6, 244, 226, 3);
+  ASSERT_EQ(full.size(), 1478u);
+  EXPECT_EQ(run_skipsprite(folder, write_frames(folder, 4, full)).status, 0);
+  Bytes expected = small_sheet();
+  std::copy(full.begin(), full.end(), expected.begin() + FRAME_OFFSETS[4]);
+  EXPECT_EQ(read_file(path("sprite.bin")), expected);
+  const ProgramRun over = run_skipsprite(folder, write_frames(folder, 4, rows_sprite(6, 244, 227, 3)));
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.errors, "skipsprite: f4.spr: 1479 bytes, 1 byte too many for frame 4's 1478-byte slot\n");
+  EXPECT_EQ(read_file(path("sprite.bin")), expected);
 }
 
 TEST_F(SkipspriteProgram, CheckDemoDataRefusesFramesThatDoNotFitAndSheetsNotPaddedWithZeros) {
