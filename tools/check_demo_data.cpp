@@ -1,11 +1,12 @@
-// check_demo_data: checks a finished data folder: frame0.spr to frame9.spr each exactly the size of
-// its slot and a complete sprite within the drawing limits, sprite.bin exactly those frames end to
-// end and accepted by the demo's check_sheet, back.bin and palette.bin of their sizes, the palette in
-// 6-bit intensities.
+// check_demo_data: checks a finished data folder: frame0.spr to frame9.spr each a complete sprite within
+// the drawing limits and no larger than its slot, sprite.bin exactly those frames at their offsets, each
+// padded with zero bytes to its slot's end, and accepted by the demo's check_sheet, back.bin and
+// palette.bin of their sizes, the palette in 6-bit intensities.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/sheet_assembly.h"
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
 #include "demo/assets.h"
@@ -38,7 +39,7 @@ void fail(const std::string& path, const std::string& what) {
 // transparent pixel, as the converter writes it.
 std::string sprite_fault(const SpriteWalk& walk, int32_t size) {
   switch (walk.ending) {
-    case WALK_CUT_SHORT: return "runs past the end of its slot";
+    case WALK_CUT_SHORT: return "runs past the end of its file";
     case WALK_TOO_MANY_ROWS: return "has more than " + std::to_string(SPRITE_WALK_LIMIT) + " rows";
     case WALK_RUN_TOO_FAR:
       return "has a run beyond column " + std::to_string(SPRITE_WALK_LIMIT) + " or longer than " +
@@ -47,24 +48,23 @@ std::string sprite_fault(const SpriteWalk& walk, int32_t size) {
   }
   if (walk.empty_runs != 0) return "has a run without pixels";
   if (walk.transparent_pixels != 0) return "has a transparent pixel inside a run";
-  if (walk.end != size) return "ends before the end of its slot";
+  if (walk.end != size) return "ends before the end of its file";
   return "";
 }
 
-// Checks frame k's converted sprite and keeps it at its offset in sheet.
-void check_frame(const std::string& folder, int32_t frame) {
+// Checks frame k's converted sprite and keeps it at its offset in sheet, which is zero elsewhere.
+void check_frame_file(const std::string& folder, int32_t frame) {
   const std::string path = folder + "/frame" + std::to_string(frame) + ".spr";
-  int32_t offset = 0;
-  int32_t slot = 0;
-  frame_slot(frame, &offset, &slot);
   const int32_t size = read_file(path);
   if (size < 0) return fail(path, "cannot be opened");
-  if (size != slot)
-    return fail(path, std::to_string(size) + " bytes, but its slot in sprite.bin holds " + std::to_string(slot) +
-                          " (offset " + std::to_string(offset) + ")");
-  const std::string fault = sprite_fault(walk_sprite(file_bytes, size), size);
+  FrameProblem problem;
+  if (check_frame(frame, file_bytes, size, &problem) == FRAME_TOO_BIG)
+    return fail(path, std::to_string(size) + " bytes, " + std::to_string(problem.excess) +
+                          " more than its slot in sprite.bin holds (" + std::to_string(problem.slot) + " at offset " +
+                          std::to_string(FRAME_OFFSETS[frame]) + ")");
+  const std::string fault = sprite_fault(problem.walk, size);
   if (!fault.empty()) return fail(path, "the sprite " + fault);
-  std::memcpy(sheet + offset, file_bytes, static_cast<size_t>(size));
+  std::memcpy(sheet + FRAME_OFFSETS[frame], file_bytes, static_cast<size_t>(size));
 }
 
 // Checks that path holds exactly expected bytes; false (reported) otherwise.
@@ -91,12 +91,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  for (int32_t frame = 0; frame < FRAME_COUNT; ++frame) check_frame(folder, frame);
+  for (int32_t frame = 0; frame < FRAME_COUNT; ++frame) check_frame_file(folder, frame);
 
   const std::string sheet_path = folder + "/sprite.bin";
   if (check_size(sheet_path, SPRITE_SHEET_SIZE) && failures == 0 &&
       std::memcmp(file_bytes, sheet, SPRITE_SHEET_SIZE) != 0)
-    fail(sheet_path, "differs from frame0.spr to frame9.spr joined in order");
+    fail(sheet_path, "differs from frame0.spr to frame9.spr, each at its offset padded with zeros to its slot");
   SheetProblem problem;
   if (failures == 0 && !check_sheet(file_bytes, SPRITE_SHEET_SIZE, &problem))
     fail(sheet_path, "frame " + std::to_string(problem.frame) + " is not a sprite that fits its " +

@@ -1,0 +1,45 @@
+// Pictures of colour indices from PNG or PCX files (see indexed_pictures.h).
+#include "skipsprite/indexed_pictures.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "converter/pcx_reader.h"
+
+PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPicture* picture) {
+  std::memset(picture, 0, sizeof *picture);
+  picture->transparent_entry = -1;
+  if (is_png(bytes, size)) {
+    picture->is_png = true;
+    IndexedPng png;
+    picture->png_result = read_indexed_png(bytes, size, MAX_PICTURE_PIXELS, &png);
+    if (picture->png_result != PNG_READ_OK) {
+      std::memcpy(picture->png_message, png.message, PNG_MESSAGE_CAPACITY);
+      return PICTURE_PNG_FAILED;
+    }
+    picture->width = png.width;
+    picture->height = png.height;
+    picture->pixels = png.pixels;
+    picture->has_palette = true;
+    picture->palette = png.palette;
+    picture->transparent_entry = first_transparent_entry(&png);
+    return PICTURE_OK;
+  }
+  if (size < 1 || bytes[0] != PCX_MANUFACTURER) return PICTURE_UNKNOWN_KIND;
+  IndexedImage image = read_pcx_memory(bytes, static_cast<size_t>(size), &picture->pcx_refusal);
+  if (image.pixels == nullptr) return PICTURE_PCX_FAILED;
+  picture->width = image.width;
+  picture->height = image.height;
+  picture->pixels = image.pixels;
+  picture->has_palette = pcx_palette(bytes, size, &picture->palette);
+  return PICTURE_OK;
+}
+
+uint8_t default_transparent_index(const IndexedPicture* picture) {
+  return picture->transparent_entry >= 0 ? static_cast<uint8_t>(picture->transparent_entry) : TRANSPARENT_INDEX;
+}
+
+void free_indexed_picture(IndexedPicture* picture) {
+  std::free(picture->pixels);
+  picture->pixels = nullptr;
+}

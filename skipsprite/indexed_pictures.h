@@ -1,0 +1,44 @@
+// Pictures of colour indices from either kind of file the tools take: an indexed PNG (libpng) or an 8-bit
+// PCX (the converter's reader), with the palette the file carries and its default transparent index.
+#pragma once
+
+#include <cstdint>
+
+#include "converter/refusal.h"
+#include "skipsprite/palettes.h"
+#include "skipsprite/png_files.h"
+
+constexpr uint8_t PCX_MANUFACTURER = 10;  // the first byte of every PCX file
+
+// What reading a picture gave.
+enum PictureResult : uint8_t {
+  PICTURE_OK,
+  PICTURE_UNKNOWN_KIND,  // neither the PNG signature nor the PCX manufacturer byte
+  PICTURE_PNG_FAILED,    // png_result says why
+  PICTURE_PCX_FAILED,    // pcx_refusal says why
+};
+
+// A picture: width x height indices, rows top first, in a heap block that belongs to the caller
+// (see free_indexed_picture).
+struct IndexedPicture {
+  uint16_t width;
+  uint16_t height;
+  uint8_t* pixels;
+  bool is_png;
+  bool has_palette;             // a PNG always; a PCX when its file ends with the 256-colour palette
+  Palette palette;              // entries the file lacks are black
+  int transparent_entry;        // a PNG's first fully transparent palette entry, else -1
+  PngReadResult png_result;
+  char png_message[PNG_MESSAGE_CAPACITY];
+  Refusal pcx_refusal;
+};
+
+// Reads the picture held in size bytes; pixels stays null unless the result is PICTURE_OK.
+PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPicture* picture);
+
+// The index a picture's transparent pixels have when none is given: its PNG's fully transparent palette
+// entry, else TRANSPARENT_INDEX.
+uint8_t default_transparent_index(const IndexedPicture* picture);
+
+// Releases the pixel block (null is fine).
+void free_indexed_picture(IndexedPicture* picture);

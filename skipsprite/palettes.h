@@ -1,0 +1,33 @@
+// Palettes: the 256 colours of a picture or of the demo's palette.bin, in 8 bits a channel, and the demo's
+// 6-bit form of them. The PCX palette is the 769 bytes at the file's end: the marker 12, then 256 RGB triples.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PALETTE_ENTRIES = 256;
+constexpr int32_t SIX_BIT_PALETTE_SIZE = 768;     // palette.bin: 256 entries of red, green, blue, 0 to 63
+constexpr uint8_t SIX_BIT_MAX = 63;
+constexpr uint8_t PCX_PALETTE_MARKER = 12;        // the byte before a PCX file's 256-colour palette
+constexpr int32_t PCX_PALETTE_BYTES = 1 + 768;    // marker and triples, the file's last bytes
+
+// 256 colours, red, green and blue of 0 to 255 each.
+struct Palette {
+  uint8_t rgb[PALETTE_ENTRIES][3];
+};
+
+// The palette at the end of a PCX file's size bytes; false when the file is too short for one or the
+// marker is not there.
+bool pcx_palette(const uint8_t* file, int32_t size, Palette* palette);
+
+// The colours of a 6-bit palette (SIX_BIT_PALETTE_SIZE bytes), widened as the demo's screenshot shows them:
+// (v << 2) | (v >> 4). False, with the first byte above SIX_BIT_MAX in *bad_byte, when one is.
+bool widen_six_bit_palette(const uint8_t* bytes, Palette* palette, int32_t* bad_byte);
+
+// The palette in the demo's 6-bit form: each channel value >> 2, into SIX_BIT_PALETTE_SIZE bytes.
+void narrow_to_six_bits(const Palette* palette, uint8_t* out);
+
+// Grey level i for index i: how a sprite is shown without a palette.
+void grey_palette(Palette* palette);
+
+// Exchanges entries a and b.
+void swap_palette_entries(Palette* palette, uint8_t a, uint8_t b);

@@ -1,0 +1,81 @@
+// PNG pictures through libpng's simplified interface (see png_files.h).
+#include "skipsprite/png_files.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+
+constexpr int32_t PNG_SIGNATURE_BYTES = 8;
+constexpr uint32_t PNG_SIDE_LIMIT = 65535;
+
+bool is_png(const uint8_t* bytes, int32_t size) {
+  return size >= PNG_SIGNATURE_BYTES && png_sig_cmp(bytes, 0, PNG_SIGNATURE_BYTES) == 0;
+}
+
+PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png) {
+  std::memset(png, 0, sizeof *png);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes, static_cast<size_t>(size))) {
+    std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "%s", image.message);
+    return PNG_BROKEN;
+  }
+  if ((image.format & PNG_FORMAT_FLAG_COLORMAP) == 0) {
+    png_image_free(&image);
+    return PNG_NOT_INDEXED;
+  }
+  if (image.width > PNG_SIDE_LIMIT || image.height > PNG_SIDE_LIMIT ||
+      static_cast<uint64_t>(image.width) * image.height > max_pixels) {
+    png_image_free(&image);
+    return PNG_TOO_LARGE;
+  }
+  // For a palette file and an output with alpha, libpng keeps the file's palette order, so each output
+  // byte is the file's own colour index.
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  png->pixels = static_cast<uint8_t*>(std::malloc(PNG_IMAGE_SIZE(image) == 0 ? 1 : PNG_IMAGE_SIZE(image)));
+  if (png->pixels == nullptr) {
+    png_image_free(&image);
+    return PNG_NO_MEMORY;
+  }
+  uint8_t colormap[PALETTE_ENTRIES * 4];
+  std::memset(colormap, 0, sizeof colormap);
+  if (!png_image_finish_read(&image, nullptr, png->pixels, 0, colormap)) {
+    std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "%s", image.message);
+    png_image_free(&image);
+    std::free(png->pixels);
+    png->pixels = nullptr;
+    return PNG_BROKEN;
+  }
+  png->width = static_cast<uint16_t>(image.width);
+  png->height = static_cast<uint16_t>(image.height);
+  png->entries = static_cast<int>(image.colormap_entries);
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    for (int c = 0; c < 3; ++c) png->palette.rgb[i][c] = colormap[4 * i + c];
+    png->alpha[i] = i < png->entries ? colormap[4 * i + 3] : 255;
+  }
+  return PNG_READ_OK;
+}
+
+int first_transparent_entry(const IndexedPng* png) {
+  for (int i = 0; i < png->entries; ++i)
+    if (png->alpha[i] == 0) return i;
+  return -1;
+}
+
+bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba,
+                    char message[PNG_MESSAGE_CAPACITY]) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_stdio(&image, stream, 0, rgba, 0, nullptr)) {
+    std::snprintf(message, PNG_MESSAGE_CAPACITY, "%s", image.message);
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+// PNG pictures through libpng's simplified interface, which reports errors by result: indexed pictures
+// read with their palette, and RGBA pictures written.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "skipsprite/palettes.h"
+
+constexpr int PNG_MESSAGE_CAPACITY = 128;  // bytes of libpng's reason for a failure, with its end
+
+// Whether some bytes start with the PNG signature.
+bool is_png(const uint8_t* bytes, int32_t size);
+
+// What reading a PNG gave.
+enum PngReadResult : uint8_t {
+  PNG_READ_OK,
+  PNG_NOT_INDEXED,  // a grey, RGB or RGBA picture: it has no palette of colour indices
+  PNG_TOO_LARGE,    // wider or taller than 65,535 pixels, or more than max_pixels in all
+  PNG_NO_MEMORY,
+  PNG_BROKEN,       // libpng refused it; the reason is in message
+};
+
+// An indexed PNG: width x height colour indices, rows top first, in a heap block that belongs to the
+// caller (free it with std::free); the palette with its alpha; entries the file lacks are black and opaque.
+struct IndexedPng {
+  uint16_t width;
+  uint16_t height;
+  uint8_t* pixels;
+  int entries;                     // palette entries in the file
+  Palette palette;
+  uint8_t alpha[PALETTE_ENTRIES];  // 0 fully transparent to 255 opaque
+  char message[PNG_MESSAGE_CAPACITY];
+};
+
+// Reads an indexed PNG held in size bytes; pixels stays null on failure.
+PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png);
+
+// The first fully transparent palette entry of the picture, or -1 when it has none.
+int first_transparent_entry(const IndexedPng* png);
+
+// Writes width x height RGBA pixels (4 bytes each, rows top first) as a PNG to stream. False, with libpng's
+// reason in message, when encoding failed; errors of the stream itself are the caller's to find.
+bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba,
+                    char message[PNG_MESSAGE_CAPACITY]);

@@ -1,0 +1,523 @@
+// skipsprite: the companion program for sprites and the demo's data, one command per job: info, show,
+// sheet, palette, background and convert. Exit status 0 when done, 1 when refused (one line on standard
+// error saying why), 2 for bad usage. Every output is written whole through the shared output writer.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/output_file.h"
+#include "common/sheet_assembly.h"
+#include "common/sprite_format.h"
+#include "common/sprite_sheet.h"
+#include "converter/pcx_reader.h"
+#include "skipsprite/file_bytes.h"
+#include "skipsprite/indexed_pictures.h"
+#include "skipsprite/palettes.h"
+#include "skipsprite/png_files.h"
+#include "skipsprite/sprite_pictures.h"
+
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int MAX_SCALE = 64;                         // largest --scale
+constexpr uint64_t MAX_SHOWN_PIXELS = 16777216;       // pixels of the largest picture show writes
+constexpr uint16_t BACKGROUND_WIDTH = 320;            // back.bin: 320 x 200 indices
+constexpr uint16_t BACKGROUND_HEIGHT = 200;
+
+static const char USAGE[] =
+    "usage: skipsprite COMMAND ARGUMENTS\n"
+    "  info SPRITE                          size, rows, runs and pixels; whether the demo can draw it\n"
+    "  info --sheet SHEET                   the demo's ten frame slots in a sprite sheet\n"
+    "  show SPRITE OUT.png [--palette FILE] [--scale N]\n"
+    "  show --sheet SHEET OUT.png [--palette FILE] [--scale N]\n"
+    "                                       the sprite (or the sheet's ten frames side by side) as an RGBA\n"
+    "                                       PNG; FILE is a palette.bin or a picture with a palette;\n"
+    "                                       without one, index i is grey level i\n"
+    "  sheet FRAME0 ... FRAME9 SHEET        the demo's sprite sheet: each frame padded to its slot\n"
+    "  palette PICTURE palette.bin [--transparent N]\n"
+    "                                       the picture's 256 colours as the demo's 6-bit palette\n"
+    "  background PICTURE back.bin          a 320 x 200 picture as the demo's background\n"
+    "  convert PICTURE OUT.spr [--transparent N]\n"
+    "                                       an indexed PNG or 8-bit PCX to a sprite, index N transparent\n"
+    "                                       (default: the PNG's transparent entry, else 255)\n";
+
+// Prints a bad command line's reason and the usage text; returns the usage status.
+static int usage_error(const char* reason) {
+  std::fprintf(stderr, "skipsprite: %s\n%s", reason, USAGE);
+  return EXIT_USAGE;
+}
+
+// Prints the one-line reason for refusing the named file; returns the refusal status.
+static int refuse(const char* name, const char* reason) {
+  std::fprintf(stderr, "skipsprite: %s: %s\n", name, reason);
+  return EXIT_REFUSED;
+}
+
+// Reads the named input whole; false after printing why it cannot be.
+static bool read_input(const char* name, FileBytes* file) {
+  *file = read_file_bytes(name);
+  char reason[160];
+  switch (file->failure) {
+    case FILE_OK: return true;
+    case FILE_CANNOT_OPEN: std::snprintf(reason, sizeof reason, "cannot open: %s", std::strerror(file->error)); break;
+    case FILE_IS_FOLDER: std::snprintf(reason, sizeof reason, "is a folder"); break;
+    case FILE_CANNOT_READ: std::snprintf(reason, sizeof reason, "cannot read: %s", std::strerror(file->error)); break;
+    case FILE_TOO_LARGE: std::snprintf(reason, sizeof reason, "more than %d bytes", MAX_INPUT_BYTES); break;
+    case FILE_NO_MEMORY: std::snprintf(reason, sizeof reason, "not enough memory to read it"); break;
+  }
+  refuse(name, reason);
+  return false;
+}
+
+// Prints why an output failed.
+static int refuse_output(const char* name, const OutputFile* output) {
+  char reason[160];
+  std::snprintf(reason, sizeof reason, "%s: %s",
+                output->failure == OUTPUT_CANNOT_CREATE ? "cannot create" : "cannot write",
+                std::strerror(output->error));
+  return refuse(name, reason);
+}
+
+// Writes size bytes as the whole output name; the status to end with.
+static int write_output(const char* name, const uint8_t* bytes, uint32_t size) {
+  OutputFile output;
+  if (!output_open(&output, name)) return refuse_output(name, &output);
+  if (size != 0 && std::fwrite(bytes, 1, size, output.stream) != size) {
+    output.failure = OUTPUT_CANNOT_WRITE;
+    output.error = errno;
+    output_abandon(&output);
+    return refuse_output(name, &output);
+  }
+  if (!output_commit(&output)) return refuse_output(name, &output);
+  return EXIT_DONE;
+}
+
+// Reads the named picture; false after printing why it cannot be.
+static bool read_picture(const char* name, IndexedPicture* picture) {
+  FileBytes file;
+  if (!read_input(name, &file)) return false;
+  const PictureResult result = read_indexed_picture(file.bytes, file.size, picture);
+  free_file_bytes(&file);
+  char reason[256];
+  switch (result) {
+    case PICTURE_OK: return true;
+    case PICTURE_UNKNOWN_KIND: std::snprintf(reason, sizeof reason, "neither a PNG nor a PCX picture"); break;
+    case PICTURE_PNG_FAILED:
+      if (picture->png_result == PNG_NOT_INDEXED)
+        std::snprintf(reason, sizeof reason,
+                      "a grey, RGB or RGBA PNG, not an indexed one; make it indexed first, for example "
+                      "`convert %s -colors 256 PNG8:indexed.png` or Pillow's `Image.open(...).quantize(256)`",
+                      name);
+      else if (picture->png_result == PNG_TOO_LARGE)
+        std::snprintf(reason, sizeof reason, "more than 65535 pixels wide or tall, or %u pixels in all",
+                      MAX_PICTURE_PIXELS);
+      else if (picture->png_result == PNG_NO_MEMORY)
+        std::snprintf(reason, sizeof reason, "not enough memory for its pixels");
+      else
+        std::snprintf(reason, sizeof reason, "not a readable PNG: %s", picture->png_message);
+      break;
+    case PICTURE_PCX_FAILED: {
+      const Refusal* refusal = &picture->pcx_refusal;
+      if (refusal->kind == REFUSAL_NO_PIXELS)
+        std::snprintf(reason, sizeof reason, "%u x %u pixels holds no picture", refusal->width, refusal->height);
+      else if (refusal->kind == REFUSAL_TOO_LARGE)
+        std::snprintf(reason, sizeof reason, "%u x %u pixels is too large", refusal->width, refusal->height);
+      else
+        std::snprintf(reason, sizeof reason, "not enough memory for %u x %u pixels", refusal->width, refusal->height);
+      break;
+    }
+  }
+  refuse(name, reason);
+  return false;
+}
+
+// Parses a whole decimal number from low to high; false when text is not one.
+static bool parse_number(const char* text, long low, long high, long* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(text, &end, 10);
+  if (text[0] == '\0' || *end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
+  *value = parsed;
+  return true;
+}
+
+// The words of a command line after the command: up to MAX_POSITIONAL names and the options it takes.
+constexpr int MAX_POSITIONAL = FRAME_COUNT + 1;
+struct CommandLine {
+  const char* names[MAX_POSITIONAL];
+  int name_count;
+  bool sheet;              // --sheet
+  const char* palette;     // --palette FILE, or null
+  long scale;              // --scale N, 1 when not given
+  long transparent;        // --transparent N, -1 when not given
+};
+
+// Splits argv[2...] into names and the options allowed (a mask of the OPTION_ bits below); false after
+// printing the usage error, with its status in *status.
+constexpr int OPTION_SHEET = 1;
+constexpr int OPTION_PALETTE = 2;
+constexpr int OPTION_SCALE = 4;
+constexpr int OPTION_TRANSPARENT = 8;
+static bool parse_command_line(int argc, char** argv, int allowed, CommandLine* line, int* status) {
+  *line = CommandLine{{}, 0, false, nullptr, 1, -1};
+  char reason[160];
+  for (int i = 2; i < argc; ++i) {
+    const char* word = argv[i];
+    const bool has_value = i + 1 < argc;
+    if ((allowed & OPTION_SHEET) && std::strcmp(word, "--sheet") == 0) {
+      line->sheet = true;
+    } else if ((allowed & OPTION_PALETTE) && std::strcmp(word, "--palette") == 0 && has_value) {
+      line->palette = argv[++i];
+    } else if ((allowed & OPTION_SCALE) && std::strcmp(word, "--scale") == 0 && has_value) {
+      if (!parse_number(argv[++i], 1, MAX_SCALE, &line->scale)) {
+        std::snprintf(reason, sizeof reason, "--scale takes a whole number from 1 to %d, not \"%s\"", MAX_SCALE, argv[i]);
+        *status = usage_error(reason);
+        return false;
+      }
+    } else if ((allowed & OPTION_TRANSPARENT) && std::strcmp(word, "--transparent") == 0 && has_value) {
+      if (!parse_number(argv[++i], 0, 255, &line->transparent)) {
+        std::snprintf(reason, sizeof reason, "--transparent takes a colour index from 0 to 255, not \"%s\"", argv[i]);
+        *status = usage_error(reason);
+        return false;
+      }
+    } else if (word[0] == '-' && word[1] == '-') {
+      std::snprintf(reason, sizeof reason, "%s: unknown option, or its value is missing, for %s", word, argv[1]);
+      *status = usage_error(reason);
+      return false;
+    } else if (line->name_count == MAX_POSITIONAL) {
+      *status = usage_error("too many file names");
+      return false;
+    } else {
+      line->names[line->name_count++] = word;
+    }
+  }
+  return true;
+}
+
+// Why walking a sprite stopped, for the demo's limits.
+static const char* walk_reason(SpriteWalkEnd ending) {
+  switch (ending) {
+    case WALK_COMPLETE: return "complete";
+    case WALK_CUT_SHORT: return "its bytes end inside the sprite";
+    case WALK_TOO_MANY_ROWS: return "more than 255 rows";
+    case WALK_RUN_TOO_FAR: return "a run starts past column 255 or is longer than 255 pixels";
+  }
+  return "";
+}
+
+// info SPRITE: one fact a line.
+static int info_sprite(const char* name) {
+  FileBytes file;
+  if (!read_input(name, &file)) return EXIT_REFUSED;
+  const SpriteMeasure measure = measure_sprite(file.bytes, file.size);
+  const SpriteWalk walk = walk_sprite(file.bytes, file.size);
+  std::printf("size: %d bytes\n", file.size);
+  std::printf("rows: %u\n", measure.rows);
+  std::printf("widest extent: %u pixels\n", measure.width);
+  std::printf("runs: %u\n", measure.runs);
+  std::printf("opaque pixels: %u\n", measure.opaque);
+  if (!measure.complete)
+    std::printf("size rule: cut short: the file ends inside the field at byte %d\n", measure.end);
+  else if (measure.end == file.size)
+    std::printf("size rule: 2 + rows + 4 x runs + opaque pixels = %d bytes: complete\n", measure.end);
+  else
+    std::printf("size rule: 2 + rows + 4 x runs + opaque pixels = %d bytes: ends early at byte %d, %d trailing bytes\n",
+                measure.end, measure.end, file.size - measure.end);
+  if (walk.ending == WALK_COMPLETE)
+    std::printf("demo: can draw it\n");
+  else
+    std::printf("demo: cannot draw it: %s (at byte %d)\n", walk_reason(walk.ending), walk.end);
+  free_file_bytes(&file);
+  return EXIT_DONE;
+}
+
+// info --sheet SHEET: the ten slots and which frames are not complete sprites within them.
+static int info_sheet(const char* name) {
+  FileBytes file;
+  if (!read_input(name, &file)) return EXIT_REFUSED;
+  if (file.size > SPRITE_SHEET_SIZE)
+    std::printf("sheet: %d bytes; the demo reads the first %d\n", file.size, SPRITE_SHEET_SIZE);
+  else
+    std::printf("sheet: %d bytes; the demo reads %d\n", file.size, SPRITE_SHEET_SIZE);
+  int bad[FRAME_COUNT];
+  int bad_count = 0;
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    int32_t offset = 0;
+    int32_t slot = 0;
+    frame_slot(k, &offset, &slot);
+    std::printf("frame %d: offset %d, slot %d bytes, ", k, offset, slot);
+    if (file.size - offset < slot) {
+      std::printf("missing: the file ends at byte %d\n", file.size);
+      bad[bad_count++] = k;
+      continue;
+    }
+    const SpriteWalk walk = walk_sprite(file.bytes + offset, slot);
+    if (walk.ending != WALK_COMPLETE) {
+      std::printf("not a complete sprite: %s\n", walk_reason(walk.ending));
+      bad[bad_count++] = k;
+      continue;
+    }
+    std::printf("frame %d bytes, padding %d\n", walk.end, slot - walk.end);
+  }
+  if (bad_count == 0) {
+    std::printf("incomplete frames: none\n");
+  } else {
+    std::printf("incomplete frames:");
+    for (int i = 0; i < bad_count; ++i) std::printf(" %d", bad[i]);
+    std::printf("\n");
+  }
+  free_file_bytes(&file);
+  return EXIT_DONE;
+}
+
+// The colours show uses: the --palette file's, else grey levels; false after printing why not.
+static bool read_show_palette(const char* name, Palette* palette) {
+  if (name == nullptr) {
+    grey_palette(palette);
+    return true;
+  }
+  FileBytes file;
+  if (!read_input(name, &file)) return false;
+  bool ok = true;
+  char reason[160] = "";
+  int32_t bad_byte = 0;
+  if (file.size == SIX_BIT_PALETTE_SIZE) {
+    ok = widen_six_bit_palette(file.bytes, palette, &bad_byte);
+    if (!ok) std::snprintf(reason, sizeof reason, "byte %d is %u, above 63: not a 6-bit palette", bad_byte, file.bytes[bad_byte]);
+  } else if (is_png(file.bytes, file.size)) {
+    IndexedPng png;
+    ok = read_indexed_png(file.bytes, file.size, MAX_PICTURE_PIXELS, &png) == PNG_READ_OK;
+    if (ok) {
+      *palette = png.palette;
+      std::free(png.pixels);
+    } else {
+      std::snprintf(reason, sizeof reason, "a PNG without a readable palette");
+    }
+  } else {
+    ok = pcx_palette(file.bytes, file.size, palette);
+    if (!ok)
+      std::snprintf(reason, sizeof reason, "neither a %d-byte palette nor a picture with a 256-colour palette",
+                    SIX_BIT_PALETTE_SIZE);
+  }
+  free_file_bytes(&file);
+  if (!ok) refuse(name, reason);
+  return ok;
+}
+
+// Writes the picture, scaled, as an RGBA PNG; TRANSPARENT_INDEX is fully transparent.
+static int write_shown_picture(const char* name, const SpritePicture* picture, uint32_t scale, const Palette* palette) {
+  const uint64_t shown_width = static_cast<uint64_t>(picture->width) * scale;
+  const uint64_t shown_height = static_cast<uint64_t>(picture->height) * scale;
+  if (shown_width * shown_height > MAX_SHOWN_PIXELS) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "%llu x %llu pixels is more than %llu to show",
+                  static_cast<unsigned long long>(shown_width), static_cast<unsigned long long>(shown_height),
+                  static_cast<unsigned long long>(MAX_SHOWN_PIXELS));
+    return refuse(name, reason);
+  }
+  uint8_t* rgba = static_cast<uint8_t*>(std::malloc(shown_width * shown_height * 4));
+  if (rgba == nullptr) return refuse(name, "not enough memory for the picture");
+  expand_to_rgba(picture, scale, palette, rgba);
+  OutputFile output;
+  int status = EXIT_DONE;
+  char message[PNG_MESSAGE_CAPACITY];
+  if (!output_open(&output, name)) {
+    status = refuse_output(name, &output);
+  } else if (!write_rgba_png(output.stream, static_cast<uint32_t>(shown_width), static_cast<uint32_t>(shown_height),
+                             rgba, message)) {
+    output_abandon(&output);
+    char reason[192];
+    std::snprintf(reason, sizeof reason, "cannot write: %s", message);
+    status = refuse(name, reason);
+  } else if (!output_commit(&output)) {
+    status = refuse_output(name, &output);
+  }
+  std::free(rgba);
+  return status;
+}
+
+// show [--sheet] INPUT OUT.png [--palette FILE] [--scale N].
+static int show(int argc, char** argv) {
+  CommandLine line;
+  int status = EXIT_USAGE;
+  if (!parse_command_line(argc, argv, OPTION_SHEET | OPTION_PALETTE | OPTION_SCALE, &line, &status)) return status;
+  if (line.name_count != 2) return usage_error("show takes an input and an output PNG");
+  const char* input = line.names[0];
+  const char* output = line.names[1];
+  Palette palette;
+  if (!read_show_palette(line.palette, &palette)) return EXIT_REFUSED;
+  FileBytes file;
+  if (!read_input(input, &file)) return EXIT_REFUSED;
+  SpritePicture picture = {0, 0, nullptr};
+  char reason[192] = "";
+  if (line.sheet) {
+    SheetProblem problem;
+    if (check_sheet(file.bytes, file.size, &problem))
+      picture = sheet_picture(file.bytes);
+    else
+      std::snprintf(reason, sizeof reason,
+                    "frame %d is not a sprite the demo can draw within its %d-byte slot at offset %d: %s",
+                    problem.frame, problem.size, problem.offset,
+                    file.size - problem.offset < problem.size ? "the file ends inside the slot"
+                                                              : walk_reason(problem.walk.ending));
+  } else {
+    const SpriteMeasure measure = measure_sprite(file.bytes, file.size);
+    if (!measure.complete)
+      std::snprintf(reason, sizeof reason, "not a complete sprite: the file ends inside the field at byte %d",
+                    measure.end);
+    else if (static_cast<uint64_t>(measure.width) * measure.rows > MAX_SHOWN_PIXELS)
+      std::snprintf(reason, sizeof reason, "%u x %u pixels is more than %llu to show", measure.width, measure.rows,
+                    static_cast<unsigned long long>(MAX_SHOWN_PIXELS));
+    else
+      picture = sprite_picture(file.bytes, &measure);
+  }
+  free_file_bytes(&file);
+  if (reason[0] != '\0') return refuse(input, reason);
+  if (picture.pixels == nullptr) return refuse(input, "not enough memory for its pixels");
+  status = write_shown_picture(output, &picture, static_cast<uint32_t>(line.scale), &palette);
+  std::free(picture.pixels);
+  return status;
+}
+
+// sheet FRAME0 ... FRAME9 SHEET.
+static int sheet(int argc, char** argv) {
+  CommandLine line;
+  int status = EXIT_USAGE;
+  if (!parse_command_line(argc, argv, 0, &line, &status)) return status;
+  if (line.name_count != FRAME_COUNT + 1) return usage_error("sheet takes ten frame files and the sheet to write");
+  FileBytes files[FRAME_COUNT];
+  const uint8_t* frames[FRAME_COUNT];
+  int32_t sizes[FRAME_COUNT];
+  int read = 0;
+  for (; read < FRAME_COUNT; ++read) {
+    if (!read_input(line.names[read], &files[read])) break;
+    frames[read] = files[read].bytes;
+    sizes[read] = files[read].size;
+  }
+  static uint8_t sheet_bytes[SPRITE_SHEET_SIZE];
+  FrameProblem problem;
+  status = EXIT_REFUSED;
+  if (read == FRAME_COUNT) {
+    if (assemble_sheet(frames, sizes, sheet_bytes, &problem)) {
+      status = write_output(line.names[FRAME_COUNT], sheet_bytes, SPRITE_SHEET_SIZE);
+    } else {
+      char reason[192];
+      if (problem.fault == FRAME_NOT_A_SPRITE)
+        std::snprintf(reason, sizeof reason, "not a sprite the demo can draw: %s (at byte %d)",
+                      walk_reason(problem.walk.ending), problem.walk.end);
+      else if (problem.fault == FRAME_TRAILING_BYTES)
+        std::snprintf(reason, sizeof reason, "%d %s after the sprite's end at byte %d", problem.size - problem.walk.end,
+                      problem.size - problem.walk.end == 1 ? "byte" : "bytes", problem.walk.end);
+      else
+        std::snprintf(reason, sizeof reason, "%d bytes, %d %s too many for frame %d's %d-byte slot", problem.size,
+                      problem.excess, problem.excess == 1 ? "byte" : "bytes", problem.frame, problem.slot);
+      refuse(line.names[problem.frame], reason);
+    }
+  }
+  for (int k = 0; k < read; ++k) free_file_bytes(&files[k]);
+  return status;
+}
+
+// palette PICTURE palette.bin [--transparent N].
+static int palette(int argc, char** argv) {
+  CommandLine line;
+  int status = EXIT_USAGE;
+  if (!parse_command_line(argc, argv, OPTION_TRANSPARENT, &line, &status)) return status;
+  if (line.name_count != 2) return usage_error("palette takes a picture and the palette file to write");
+  IndexedPicture picture;
+  if (!read_picture(line.names[0], &picture)) return EXIT_REFUSED;
+  if (!picture.has_palette) {
+    free_indexed_picture(&picture);
+    return refuse(line.names[0], "has no 256-colour palette at its end (the 769 bytes from the marker 12)");
+  }
+  // The same exchange as convert's, so that the sprite's colours stay right under this palette.
+  const uint8_t transparent =
+      line.transparent >= 0 ? static_cast<uint8_t>(line.transparent) : default_transparent_index(&picture);
+  swap_palette_entries(&picture.palette, transparent, TRANSPARENT_INDEX);
+  uint8_t six_bits[SIX_BIT_PALETTE_SIZE];
+  narrow_to_six_bits(&picture.palette, six_bits);
+  free_indexed_picture(&picture);
+  return write_output(line.names[1], six_bits, SIX_BIT_PALETTE_SIZE);
+}
+
+// background PICTURE back.bin.
+static int background(int argc, char** argv) {
+  CommandLine line;
+  int status = EXIT_USAGE;
+  if (!parse_command_line(argc, argv, 0, &line, &status)) return status;
+  if (line.name_count != 2) return usage_error("background takes a picture and the background file to write");
+  IndexedPicture picture;
+  if (!read_picture(line.names[0], &picture)) return EXIT_REFUSED;
+  if (picture.width != BACKGROUND_WIDTH || picture.height != BACKGROUND_HEIGHT) {
+    char reason[128];
+    std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %u x %u", picture.width,
+                  picture.height, BACKGROUND_WIDTH, BACKGROUND_HEIGHT);
+    free_indexed_picture(&picture);
+    return refuse(line.names[0], reason);
+  }
+  status = write_output(line.names[1], picture.pixels, BACKGROUND_WIDTH * BACKGROUND_HEIGHT);
+  free_indexed_picture(&picture);
+  return status;
+}
+
+// convert PICTURE OUT.spr [--transparent N].
+static int convert(int argc, char** argv) {
+  CommandLine line;
+  int status = EXIT_USAGE;
+  if (!parse_command_line(argc, argv, OPTION_TRANSPARENT, &line, &status)) return status;
+  if (line.name_count != 2) return usage_error("convert takes a picture and the sprite file to write");
+  IndexedPicture picture;
+  if (!read_picture(line.names[0], &picture)) return EXIT_REFUSED;
+  const uint8_t transparent =
+      line.transparent >= 0 ? static_cast<uint8_t>(line.transparent) : default_transparent_index(&picture);
+  const uint32_t count = static_cast<uint32_t>(picture.width) * picture.height;
+  make_index_transparent(picture.pixels, count, transparent);
+  uint32_t runs = 0;
+  const uint32_t row = find_overfull_row(picture.pixels, picture.width, picture.height, &runs);
+  if (row != picture.height) {
+    free_indexed_picture(&picture);
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "row %u needs %u runs, at most %d fit", row, runs, MAX_ROW_RUNS);
+    return refuse(line.names[0], reason);
+  }
+  uint8_t* sprite = static_cast<uint8_t*>(std::malloc(sprite_capacity(picture.width, picture.height)));
+  if (sprite == nullptr) {
+    free_indexed_picture(&picture);
+    return refuse(line.names[0], "not enough memory for the sprite");
+  }
+  const uint32_t size = encode_sprite(picture.pixels, picture.width, picture.height, sprite);
+  free_indexed_picture(&picture);
+  status = write_output(line.names[1], sprite, size);
+  std::free(sprite);
+  return status;
+}
+
+// Entry: skipsprite COMMAND ...; see USAGE.
+int main(int argc, char** argv) {
+  output_handle_signals();
+  if (argc < 2) {
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+  }
+  const char* command = argv[1];
+  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 || std::strcmp(command, "help") == 0) {
+    std::fputs(USAGE, stdout);
+    return EXIT_DONE;
+  }
+  if (std::strcmp(command, "info") == 0) {
+    CommandLine line;
+    int status = EXIT_USAGE;
+    if (!parse_command_line(argc, argv, OPTION_SHEET, &line, &status)) return status;
+    if (line.name_count != 1) return usage_error("info takes one sprite file, or --sheet and one sheet");
+    return line.sheet ? info_sheet(line.names[0]) : info_sprite(line.names[0]);
+  }
+  if (std::strcmp(command, "show") == 0) return show(argc, argv);
+  if (std::strcmp(command, "sheet") == 0) return sheet(argc, argv);
+  if (std::strcmp(command, "palette") == 0) return palette(argc, argv);
+  if (std::strcmp(command, "background") == 0) return background(argc, argv);
+  if (std::strcmp(command, "convert") == 0) return convert(argc, argv);
+  char reason[128];
+  std::snprintf(reason, sizeof reason, "%.64s: no such command", command);
+  return usage_error(reason);
+}

@@ -1,0 +1,130 @@
+// Sprites as pictures (see sprite_pictures.h).
+#include "skipsprite/sprite_pictures.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/sprite_format.h"
+#include "common/sprite_sheet.h"
+
+SpriteMeasure measure_sprite(const uint8_t* bytes, int32_t size) {
+  SpriteMeasure measure = {false, 0, 0, 0, 0, 0};
+  if (size < static_cast<int32_t>(SPRITE_HEADER_BYTES)) return measure;
+  measure.rows = read_u16_le(bytes);
+  int32_t at = static_cast<int32_t>(SPRITE_HEADER_BYTES);
+  for (uint32_t row = 0; row < measure.rows; ++row) {
+    if (at >= size) {
+      measure.end = at;
+      return measure;
+    }
+    const int run_count = bytes[at];
+    at += static_cast<int32_t>(ROW_HEADER_BYTES);
+    uint32_t column = 0;
+    for (int run = 0; run < run_count; ++run) {
+      if (size - at < static_cast<int32_t>(RUN_HEADER_BYTES)) {
+        measure.end = at;
+        return measure;
+      }
+      const uint16_t skip = read_u16_le(bytes + at);
+      const uint16_t length = read_u16_le(bytes + at + 2);
+      if (size - at - static_cast<int32_t>(RUN_HEADER_BYTES) < length) {
+        measure.end = at;
+        return measure;
+      }
+      at += static_cast<int32_t>(RUN_HEADER_BYTES) + length;
+      column += skip + length;
+      ++measure.runs;
+      measure.opaque += length;
+      if (column > measure.width) measure.width = column;
+    }
+  }
+  measure.complete = true;
+  measure.end = at;
+  return measure;
+}
+
+void draw_sprite_pixels(const uint8_t* bytes, const SpriteMeasure* measure, uint8_t* pixels, uint32_t pitch) {
+  int32_t at = static_cast<int32_t>(SPRITE_HEADER_BYTES);
+  for (uint32_t row = 0; row < measure->rows; ++row) {
+    const int run_count = bytes[at];
+    at += static_cast<int32_t>(ROW_HEADER_BYTES);
+    uint8_t* line = pixels + static_cast<uint64_t>(row) * pitch;
+    uint32_t column = 0;
+    for (int run = 0; run < run_count; ++run) {
+      const uint16_t skip = read_u16_le(bytes + at);
+      const uint16_t length = read_u16_le(bytes + at + 2);
+      at += static_cast<int32_t>(RUN_HEADER_BYTES);
+      column += skip;
+      for (uint16_t i = 0; i < length; ++i) line[column + i] = bytes[at + i];
+      at += length;
+      column += length;
+    }
+  }
+}
+
+// A picture of width x height filled with TRANSPARENT_INDEX; pixels null when there is no memory for it.
+static SpritePicture clear_picture(uint32_t width, uint32_t height) {
+  SpritePicture picture = {width < 1 ? 1 : width, height < 1 ? 1 : height, nullptr};
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  picture.pixels = static_cast<uint8_t*>(std::malloc(count));
+  if (picture.pixels != nullptr) std::memset(picture.pixels, TRANSPARENT_INDEX, count);
+  return picture;
+}
+
+SpritePicture sprite_picture(const uint8_t* bytes, const SpriteMeasure* measure) {
+  SpritePicture picture = clear_picture(measure->width, measure->rows);
+  if (picture.pixels != nullptr) draw_sprite_pixels(bytes, measure, picture.pixels, picture.width);
+  return picture;
+}
+
+SpritePicture sheet_picture(const uint8_t* sheet) {
+  SpriteMeasure measures[FRAME_COUNT];
+  uint32_t cell_width = 1;
+  uint32_t height = 1;
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    measures[k] = measure_sprite(sheet + FRAME_OFFSETS[k], SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
+    if (measures[k].width > cell_width) cell_width = measures[k].width;
+    if (measures[k].rows > height) height = measures[k].rows;
+  }
+  SpritePicture picture = clear_picture(cell_width * FRAME_COUNT, height);
+  if (picture.pixels != nullptr)
+    for (int k = 0; k < FRAME_COUNT; ++k)
+      draw_sprite_pixels(sheet + FRAME_OFFSETS[k], &measures[k], picture.pixels + k * cell_width, picture.width);
+  return picture;
+}
+
+void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out) {
+  const uint64_t width = static_cast<uint64_t>(picture->width) * scale;
+  const uint64_t height = static_cast<uint64_t>(picture->height) * scale;
+  for (uint64_t y = 0; y < height; ++y)
+    for (uint64_t x = 0; x < width; ++x) {
+      const uint8_t index = picture->pixels[(y / scale) * picture->width + x / scale];
+      uint8_t* pixel = out + 4 * (y * width + x);
+      const bool clear = index == TRANSPARENT_INDEX;
+      for (int c = 0; c < 3; ++c) pixel[c] = clear ? 0 : palette->rgb[index][c];
+      pixel[3] = clear ? 0 : 255;
+    }
+}
+
+uint64_t sprite_capacity(uint16_t width, uint32_t height) {
+  return SPRITE_HEADER_BYTES + static_cast<uint64_t>(height) * (ROW_HEADER_BYTES + RUN_HEADER_BYTES * MAX_ROW_RUNS) +
+         static_cast<uint64_t>(width) * height;
+}
+
+uint32_t encode_sprite(const uint8_t* pixels, uint16_t width, uint16_t height, uint8_t* out) {
+  write_u16_le(out, height);
+  uint32_t size = SPRITE_HEADER_BYTES;
+  for (uint32_t row = 0; row < height; ++row)
+    size += static_cast<uint32_t>(encode_sprite_row(pixels + static_cast<uint64_t>(row) * width, width, out + size));
+  return size;
+}
+
+void make_index_transparent(uint8_t* pixels, uint32_t count, uint8_t index) {
+  if (index == TRANSPARENT_INDEX) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (pixels[i] == index)
+      pixels[i] = TRANSPARENT_INDEX;
+    else if (pixels[i] == TRANSPARENT_INDEX)
+      pixels[i] = index;
+  }
+}

@@ -1,0 +1,655 @@
+// End-to-end tests: the built skipsprite run in a temporary folder, each command's output, messages and
+// status, its refusals (nothing written, an existing output byte for byte as it was), round trips
+// through convert, palette and show, and check_demo_data on the sheets that skipsprite sheet makes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "common/sprite_sheet.h"
+#include "tests/skipsprite/skipsprite_test_support.h"
+
+namespace {
+
+// Each test gets an empty folder of its own, removed afterwards.
+class SkipspriteProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = make_temp_folder();
+    ASSERT_FALSE(folder.empty());
+  }
+  void TearDown() override { remove_temp_folder(folder); }
+  std::string path(const std::string& name) const { return folder + "/" + name; }
+  std::string folder;
+};
+
+// The 4 x 3 picture 255 255 255 255 / 1 2 255 255 / 255 255 255 4 and its whole sprite.
+const Bytes SMALL_INDICES = {255, 255, 255, 255, 1, 2, 255, 255, 255, 255, 255, 4};
+const Bytes SMALL_SPRITE = {0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x00,
+                            0x01, 0x02, 0x01, 0x03, 0x00, 0x01, 0x00, 0x04};
+
+Bytes join(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A one-row sprite of one run: skip, then length pixels of value.
+Bytes one_run_sprite(uint16_t skip, uint16_t length, uint8_t value) {
+  Bytes sprite = {1, 0, 1, static_cast<uint8_t>(skip), static_cast<uint8_t>(skip >> 8), static_cast<uint8_t>(length),
+                  static_cast<uint8_t>(length >> 8)};
+  sprite.insert(sprite.end(), length, value);
+  return sprite;
+}
+
+// A sprite of rows rows, each one run of length pixels of value from column 0, and a last row of last_length.
+Bytes rows_sprite(uint16_t rows, uint16_t length, uint16_t last_length, uint8_t value) {
+  Bytes sprite = {static_cast<uint8_t>(rows), static_cast<uint8_t>(rows >> 8)};
+  for (uint16_t r = 0; r < rows; ++r) {
+    const Bytes row = one_run_sprite(0, r + 1 == rows ? last_length : length, value);
+    sprite.insert(sprite.end(), row.begin() + 2, row.end());
+  }
+  return sprite;
+}
+
+// 1,500 bytes that the demo can draw: 22 more than frame 4's slot of 1,478.
+const Bytes BIG_FRAME = rows_sprite(6, 244, 248, 3);
+
+// Frame k of the small test sheet: k + 1 pixels of index k, far smaller than its slot.
+Bytes small_frame(int k) { return one_run_sprite(0, static_cast<uint16_t>(k + 1), static_cast<uint8_t>(k)); }
+
+// Writes f0.spr to f9.spr (small_frame unless replaced) and returns the sheet command's arguments.
+std::vector<std::string> write_frames(const std::string& folder, int replaced = -1, const Bytes& replacement = {}) {
+  std::vector<std::string> args = {"sheet"};
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    const std::string name = "f" + std::to_string(k) + ".spr";
+    write_file(folder + "/" + name, k == replaced ? replacement : small_frame(k));
+    args.push_back(name);
+  }
+  args.push_back("sprite.bin");
+  return args;
+}
+
+// The sheet that the small frames make: each at its offset, zeros to its slot's end.
+Bytes small_sheet() {
+  Bytes sheet(SPRITE_SHEET_SIZE, 0);
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    const Bytes frame = small_frame(k);
+    std::copy(frame.begin(), frame.end(), sheet.begin() + FRAME_OFFSETS[k]);
+  }
+  return sheet;
+}
+
+// A PCX file of the picture whose palette entry i is palette[3i..3i+2].
+Bytes pcx_with_palette(const Bytes& indices, uint16_t width, uint16_t height, const Bytes& palette) {
+  Bytes file = encode_pcx_picture(indices, width, height);
+  std::copy(palette.begin(), palette.end(), file.end() - 768);
+  return file;
+}
+
+// 256 colours whose every channel is a 6-bit value widened, so that a trip through palette.bin keeps them.
+Bytes six_bit_exact_palette() {
+  Bytes palette(768);
+  for (int i = 0; i < 768; ++i) {
+    const int v = (i * 37 + i / 3) % 64;
+    palette[i] = static_cast<uint8_t>((v << 2) | (v >> 4));
+  }
+  return palette;
+}
+
+// The RGBA picture that show should make of indices under an 8-bit palette, scaled.
+Bytes expected_rgba(const Bytes& indices, uint32_t width, uint32_t height, const Bytes& palette, uint32_t scale) {
+  Bytes rgba;
+  for (uint32_t y = 0; y < height * scale; ++y)
+    for (uint32_t x = 0; x < width * scale; ++x) {
+      const uint8_t index = indices[(y / scale) * width + x / scale];
+      for (int c = 0; c < 3; ++c) rgba.push_back(index == 255 ? 0 : palette[3 * index + c]);
+      rgba.push_back(index == 255 ? 0 : 255);
+    }
+  return rgba;
+}
+
+Bytes grey_palette() {
+  Bytes palette(768);
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3);
+  return palette;
+}
+
+// --- info -----------------------------------------------------------------------------------------
+
+TEST_F(SkipspriteProgram, InfoGivesOneFactALineForEveryWayASpriteCanEnd) {
+  struct Case {
+    const char* what;
+    Bytes sprite;
+    std::string expected;
+  };
+  Bytes many_rows = {0x00, 0x01};  // 256 rows without pixels: a whole sprite the demo cannot draw
+  many_rows.insert(many_rows.end(), 256, 0);
+  const Case cases[] = {
+      {"complete", SMALL_SPRITE,
+       "size: 16 bytes\nrows: 3\nwidest extent: 4 pixels\nruns: 2\nopaque pixels: 3\n"
+       "size rule: 2 + rows + 4 x runs + opaque pixels = 16 bytes: complete\ndemo: can draw it\n"},
+      {"trailing bytes", join(SMALL_SPRITE, {9, 9}),
+       "size: 18 bytes\nrows: 3\nwidest extent: 4 pixels\nruns: 2\nopaque pixels: 3\n"
+       "size rule: 2 + rows + 4 x runs + opaque pixels = 16 bytes: ends early at byte 16, 2 trailing bytes\n"
+       "demo: can draw it\n"},
+      {"cut short inside the last run", Bytes(SMALL_SPRITE.begin(), SMALL_SPRITE.begin() + 12),
+       "size: 12 bytes\nrows: 3\nwidest extent: 2 pixels\nruns: 1\nopaque pixels: 2\n"
+       "size rule: cut short: the file ends inside the field at byte 11\n"
+       "demo: cannot draw it: its bytes end inside the sprite (at byte 11)\n"},
+      {"empty file", {},
+       "size: 0 bytes\nrows: 0\nwidest extent: 0 pixels\nruns: 0\nopaque pixels: 0\n"
+       "size rule: cut short: the file ends inside the field at byte 0\n"
+       "demo: cannot draw it: its bytes end inside the sprite (at byte 0)\n"},
+      {"256 rows", many_rows,
+       "size: 258 bytes\nrows: 256\nwidest extent: 0 pixels\nruns: 0\nopaque pixels: 0\n"
+       "size rule: 2 + rows + 4 x runs + opaque pixels = 258 bytes: complete\n"
+       "demo: cannot draw it: more than 255 rows (at byte 0)\n"},
+      {"run past column 255", one_run_sprite(256, 1, 7),
+       "size: 8 bytes\nrows: 1\nwidest extent: 257 pixels\nruns: 1\nopaque pixels: 1\n"
+       "size rule: 2 + rows + 4 x runs + opaque pixels = 8 bytes: complete\n"
+       "demo: cannot draw it: a run starts past column 255 or is longer than 255 pixels (at byte 3)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path("s.spr"), c.sprite);
+    const ProgramRun run = run_skipsprite(folder, {"info", "s.spr"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, c.expected);
+  }
+}
+
+TEST_F(SkipspriteProgram, InfoSheetListsTheSlotsAndTheFramesThatAreNotCompleteInThem) {
+  write_file(path("good.bin"), small_sheet());
+  const ProgramRun good = run_skipsprite(folder, {"info", "--sheet", "good.bin"});
+  EXPECT_EQ(good.status, 0);
+  std::string expected = "sheet: 13387 bytes; the demo reads 13387\n";
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    const int32_t slot = (k + 1 < FRAME_COUNT ? FRAME_OFFSETS[k + 1] : SPRITE_SHEET_SIZE) - FRAME_OFFSETS[k];
+    expected += "frame " + std::to_string(k) + ": offset " + std::to_string(FRAME_OFFSETS[k]) + ", slot " +
+                std::to_string(slot) + " bytes, frame " + std::to_string(8 + k) + " bytes, padding " +
+                std::to_string(slot - 8 - k) + "\n";
+  }
+  EXPECT_EQ(good.output, expected + "incomplete frames: none\n");
+
+  // Frame 3 claims 65,535 rows, and the file ends inside frame 9's slot.
+  Bytes broken = small_sheet();
+  broken[FRAME_OFFSETS[3]] = 0xFF;
+  broken[FRAME_OFFSETS[3] + 1] = 0xFF;
+  broken.resize(FRAME_OFFSETS[9] + 10);
+  write_file(path("broken.bin"), broken);
+  const ProgramRun bad = run_skipsprite(folder, {"info", "--sheet", "broken.bin"});
+  EXPECT_EQ(bad.status, 0);
+  EXPECT_NE(bad.output.find("sheet: 11950 bytes; the demo reads 13387\n"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("frame 3: offset 3899, slot 1378 bytes, not a complete sprite: more than 255 rows\n"),
+            std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("frame 9: offset 11940, slot 1447 bytes, missing: the file ends at byte 11950\n"),
+            std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("frame 4: offset 5277, slot 1478 bytes, frame 12 bytes, padding 1466\n"),
+            std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("incomplete frames: 3 9\n"), std::string::npos) << bad.output;
+}
+
+// --- show -----------------------------------------------------------------------------------------
+
+TEST_F(SkipspriteProgram, ShowWritesAnRgbaPngWithTransparentPixelsTransparent) {
+  write_file(path("small.spr"), SMALL_SPRITE);
+  Bytes six_bits(768);
+  Bytes widened(768);
+  for (int i = 0; i < 768; ++i) {
+    six_bits[i] = static_cast<uint8_t>((i * 5 + 1) % 64);
+    widened[i] = static_cast<uint8_t>((six_bits[i] << 2) | (six_bits[i] >> 4));
+  }
+  write_file(path("palette.bin"), six_bits);
+  const Bytes pcx_palette = six_bit_exact_palette();
+  write_file(path("pal.pcx"), pcx_with_palette(Bytes(4, 0), 2, 2, pcx_palette));
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    Bytes palette;
+    uint32_t scale;
+  };
+  const Case cases[] = {
+      {"grey levels without a palette", {}, grey_palette(), 1},
+      {"a 6-bit palette.bin, widened", {"--palette", "palette.bin"}, widened, 1},
+      {"a PCX picture's palette", {"--palette", "pal.pcx"}, pcx_palette, 1},
+      {"scaled by 3", {"--scale", "3", "--palette", "palette.bin"}, widened, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"show", "small.spr", "out.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = run_skipsprite(folder, args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, "");
+    const RgbaPicture shown = read_rgba_png(path("out.png"));
+    EXPECT_EQ(shown.width, 4 * c.scale);
+    EXPECT_EQ(shown.height, 3 * c.scale);
+    EXPECT_EQ(shown.pixels, expected_rgba(SMALL_INDICES, 4, 3, c.palette, c.scale));
+  }
+}
+
+TEST_F(SkipspriteProgram, ShowSheetPutsTheTenFramesSideBySide) {
+  write_file(path("sprite.bin"), small_sheet());
+  const ProgramRun run = run_skipsprite(folder, {"show", "--sheet", "sprite.bin", "strip.png"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  // Cells as wide as the widest frame (frame 9, ten pixels) and one row tall.
+  Bytes indices(10 * FRAME_COUNT, 255);
+  for (int k = 0; k < FRAME_COUNT; ++k)
+    for (int x = 0; x <= k; ++x) indices[10 * k + x] = static_cast<uint8_t>(k);
+  const RgbaPicture shown = read_rgba_png(path("strip.png"));
+  EXPECT_EQ(shown.width, 100u);
+  EXPECT_EQ(shown.height, 1u);
+  EXPECT_EQ(shown.pixels, expected_rgba(indices, 100, 1, grey_palette(), 1));
+}
+
+TEST_F(SkipspriteProgram, ShowSheetDrawsTheBuildsOwnDemoData) {
+  const ProgramRun run =
+      run_skipsprite(folder, {"show", "--sheet", DEMO_DATA_DIR "/sprite.bin", "strip.png", "--palette",
+                              DEMO_DATA_DIR "/palette.bin"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const RgbaPicture shown = read_rgba_png(path("strip.png"));
+  EXPECT_EQ(shown.width % FRAME_COUNT, 0u);
+  EXPECT_GT(shown.height, 0u);
+}
+
+// --- sheet ----------------------------------------------------------------------------------------
+
+TEST_F(SkipspriteProgram, SheetPadsEveryFrameWithZerosToItsSlotAndCheckDemoDataAcceptsIt) {
+  const ProgramRun run = run_skipsprite(folder, write_frames(folder));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(read_file(path("sprite.bin")), small_sheet());
+
+
+  // The build's check reads frame0.spr to frame9.spr, sprite.bin, back.bin and palette.bin.
+  for (int k = 0; k < FRAME_COUNT; ++k)
+    write_file(path("frame" + std::to_string(k) + ".spr"), small_frame(k));
+  write_file(path("back.bin"), Bytes(64000, 1));
+  write_file(path("palette.bin"), Bytes(768, 63));
+  const ProgramRun check = run_program(CHECK_DEMO_DATA_PATH, folder, {"."});
+  EXPECT_EQ(check.status, 0) << check.errors;
+  EXPECT_EQ(check.errors, "");
+
+  // A frame that fills its slot to the last byte fits; one byte more does not.
+  const Bytes full = rows_sprite(6, 244, 226, 3);
+  ASSERT_EQ(full.size(), 1478u);
+  EXPECT_EQ(run_skipsprite(folder, write_frames(folder, 4, full)).status, 0);
+  Bytes expected = small_sheet();
+  std::copy(full.begin(), full.end(), expected.begin() + FRAME_OFFSETS[4]);
+  EXPECT_EQ(read_file(path("sprite.bin")), expected);
+  const ProgramRun over = run_skipsprite(folder, write_frames(folder, 4, rows_sprite(6, 244, 227, 3)));
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.errors, "skipsprite: f4.spr: 1479 bytes, 1 byte too many for frame 4's 1478-byte slot\n");
+  EXPECT_EQ(read_file(path("sprite.bin")), expected);
+}
+
+TEST_F(SkipspriteProgram, CheckDemoDataRefusesFramesThatDoNotFitAndSheetsNotPaddedWithZeros) {
+  struct Case {
+    const char* what;
+    int frame;
+    Bytes frame_bytes;    // frame `frame` in place of its small frame
+    int32_t sheet_byte;   // a byte of sprite.bin set to 1, or -1
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a frame larger than its slot", 4, BIG_FRAME, -1,
+       "check_demo_data: ./frame4.spr: 1500 bytes, 22 more than its slot in sprite.bin holds (1478 at offset 5277)\n"},
+      {"a frame that is not a complete sprite", 2, {1, 0, 1, 0, 0, 9, 0, 1}, -1,
+       "check_demo_data: ./frame2.spr: the sprite runs past the end of its file\n"},
+      {"bytes after a frame's sprite", 1, join(small_frame(1), {0}), -1,
+       "check_demo_data: ./frame1.spr: the sprite ends before the end of its file\n"},
+      {"padding that is not zero", -1, {}, FRAME_OFFSETS[5] + 100,
+       "check_demo_data: ./sprite.bin: differs from frame0.spr to frame9.spr, each at its offset padded with zeros "
+       "to its slot\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 0; k < FRAME_COUNT; ++k)
+      write_file(path("frame" + std::to_string(k) + ".spr"), k == c.frame ? c.frame_bytes : small_frame(k));
+    Bytes sheet = small_sheet();
+    if (c.sheet_byte >= 0) sheet[c.sheet_byte] = 1;
+    write_file(path("sprite.bin"), sheet);
+    write_file(path("back.bin"), Bytes(64000, 1));
+    write_file(path("palette.bin"), Bytes(768, 63));
+    const ProgramRun check = run_program(CHECK_DEMO_DATA_PATH, folder, {"."});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.errors, c.message);
+  }
+}
+
+// --- palette and background -----------------------------------------------------------------------
+
+TEST_F(SkipspriteProgram, PaletteTakesThePicturesColoursInSixBitsWithTheTransparentEntryExchanged) {
+  const Bytes colours = six_bit_exact_palette();
+  write_file(path("pic.pcx"), pcx_with_palette(SMALL_INDICES, 4, 3, colours));
+  Bytes rgba_palette;
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) rgba_palette.push_back(colours[3 * i + c]);
+    rgba_palette.push_back(i == 3 ? 0 : 255);  // entry 3 fully transparent
+  }
+  write_file(path("pic.png"), make_indexed_png(SMALL_INDICES, 4, 3, rgba_palette));
+  Bytes six_bits(768);
+  for (int i = 0; i < 768; ++i) six_bits[i] = static_cast<uint8_t>(colours[i] >> 2);
+  auto exchanged = [&](int n) {
+    Bytes swapped = six_bits;
+    for (int c = 0; c < 3; ++c) std::swap(swapped[3 * n + c], swapped[3 * 255 + c]);
+    return swapped;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"a PCX picture's palette", {"palette", "pic.pcx", "palette.bin"}, six_bits},
+      {"--transparent 7 exchanges entries 7 and 255", {"palette", "pic.pcx", "palette.bin", "--transparent", "7"},
+       exchanged(7)},
+      {"--transparent 255 exchanges nothing", {"palette", "pic.pcx", "palette.bin", "--transparent", "255"}, six_bits},
+      {"a PNG's transparent entry is exchanged by default", {"palette", "pic.png", "palette.bin"}, exchanged(3)},
+      {"--transparent overrides the PNG's entry", {"palette", "pic.png", "palette.bin", "--transparent", "9"},
+       exchanged(9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = run_skipsprite(folder, c.args);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(path("palette.bin")), c.expected);
+  }
+}
+
+TEST_F(SkipspriteProgram, BackgroundDecodesA320By200PictureInto64000Bytes) {
+  Bytes indices(64000);
+  for (int i = 0; i < 64000; ++i) indices[i] = static_cast<uint8_t>((i % 320) + 3 * (i / 320));
+  write_file(path("back.pcx"), encode_pcx_picture(indices, 320, 200));
+  const ProgramRun run = run_skipsprite(folder, {"background", "back.pcx", "back.bin"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(read_file(path("back.bin")), indices);
+}
+
+// --- convert --------------------------------------------------------------------------------------
+
+TEST_F(SkipspriteProgram, ConvertMakesTheSpriteThatSkipconvMakesOfAPcx) {
+  Bytes indices(37 * 11);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = (i * 7) % 5 == 0 ? 255 : static_cast<uint8_t>(i);
+  write_file(path("pic.pcx"), encode_pcx_picture(indices, 37, 11));
+  ASSERT_EQ(run_program(SKIPCONV_PATH, folder, {"pic.pcx", "skipconv.spr"}).status, 0);
+  const ProgramRun run = run_skipsprite(folder, {"convert", "pic.pcx", "out.spr"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(read_file(path("out.spr")), read_file(path("skipconv.spr")));
+}
+
+TEST_F(SkipspriteProgram, ConvertMakesTheChosenIndexTransparentAndGivesIndex255ItsPlace) {
+  // One row: indices 0, 255, 5, 3.
+  const Bytes row = {0, 255, 5, 3};
+  Bytes rgba_palette;
+  for (int i = 0; i < 256; ++i) rgba_palette.insert(rgba_palette.end(), {uint8_t(i), 0, 0, uint8_t(i == 0 ? 0 : 255)});
+  write_file(path("zero.png"), make_indexed_png(row, 4, 1, rgba_palette));
+  rgba_palette[3] = 255;  // no transparent entry
+  write_file(path("opaque.png"), make_indexed_png(row, 4, 1, rgba_palette));
+  write_file(path("pic.pcx"), encode_pcx_picture(row, 4, 1));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    Bytes sprite;
+  };
+  const Case cases[] = {
+      {"a PNG's transparent entry 0", {"convert", "zero.png", "out.spr"}, {1, 0, 1, 1, 0, 3, 0, 0, 5, 3}},
+      {"a PNG without one: 255", {"convert", "opaque.png", "out.spr"}, {1, 0, 2, 0, 0, 1, 0, 0, 1, 0, 2, 0, 5, 3}},
+      {"--transparent 3 on a PCX", {"convert", "pic.pcx", "out.spr", "--transparent", "3"}, {1, 0, 1, 0, 0, 3, 0, 0, 3, 5}},
+      {"--transparent 5 on a PNG", {"convert", "--transparent", "5", "zero.png", "out.spr"},
+       {1, 0, 2, 0, 0, 2, 0, 0, 5, 1, 0, 1, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = run_skipsprite(folder, c.args);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(path("out.spr")), c.sprite);
+  }
+}
+
+TEST_F(SkipspriteProgram, ConvertPaletteAndShowGiveThePictureBack) {
+  // A 9 x 7 picture over a 256-colour palette that 6 bits hold exactly, index 255 and the transparent
+  // index both used.
+  const Bytes colours = six_bit_exact_palette();
+  Bytes indices(9 * 7);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 4 == 0 ? 255 : i % 6 == 0 ? 40 : i * 11);
+  Bytes rgba_palette;
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) rgba_palette.push_back(colours[3 * i + c]);
+    rgba_palette.push_back(i == 40 ? 0 : 255);
+  }
+  write_file(path("pic.png"), make_indexed_png(indices, 9, 7, rgba_palette));
+  write_file(path("pic.pcx"), pcx_with_palette(indices, 9, 7, colours));
+  struct Case {
+    const char* what;
+    const char* picture;
+    std::vector<std::string> options;
+    uint8_t transparent;
+  };
+  const Case cases[] = {
+      {"PNG, its transparent entry 40", "pic.png", {}, 40},
+      {"PCX, index 255", "pic.pcx", {}, 255},
+      {"PCX, --transparent 40", "pic.pcx", {"--transparent", "40"}, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> convert = {"convert", c.picture, "pic.spr"};
+    std::vector<std::string> palette = {"palette", c.picture, "palette.bin"};
+    convert.insert(convert.end(), c.options.begin(), c.options.end());
+    palette.insert(palette.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(run_skipsprite(folder, convert).status, 0);
+    ASSERT_EQ(run_skipsprite(folder, palette).status, 0);
+    ASSERT_EQ(run_skipsprite(folder, {"show", "pic.spr", "out.png", "--palette", "palette.bin"}).status, 0);
+    // The picture as it should look: its transparent index see-through, every other pixel (index 255's
+    // too, when another index is the transparent one) its own colour.
+    Bytes expected;
+    for (size_t i = 0; i < indices.size(); ++i) {
+      const uint8_t v = indices[i];
+      const bool clear = v == c.transparent;
+      for (int ch = 0; ch < 3; ++ch) expected.push_back(clear ? 0 : colours[3 * v + ch]);
+      expected.push_back(clear ? 0 : 255);
+    }
+    const RgbaPicture shown = read_rgba_png(path("out.png"));
+    EXPECT_EQ(shown.width, 9u);
+    EXPECT_EQ(shown.height, 7u);
+    EXPECT_EQ(shown.pixels, expected);
+  }
+}
+
+// --- refusals and usage ---------------------------------------------------------------------------
+
+TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
+  write_file(path("small.spr"), SMALL_SPRITE);
+  write_file(path("cut.spr"), Bytes(SMALL_SPRITE.begin(), SMALL_SPRITE.begin() + 12));
+  Bytes broken = small_sheet();
+  broken[FRAME_OFFSETS[3]] = 0xFF;
+  broken[FRAME_OFFSETS[3] + 1] = 0xFF;
+  write_file(path("broken.bin"), broken);
+  const Bytes sheet = small_sheet();
+  write_file(path("short.bin"), Bytes(sheet.begin(), sheet.begin() + 13000));
+  Bytes bad_palette(768, 10);
+  bad_palette[5] = 64;
+  write_file(path("bad.bin"), bad_palette);
+  write_file(path("small.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
+  write_file(path("nopal.pcx"), make_pcx(2, 1, 2, {1, 2}));
+  write_file(path("rgb.png"), make_true_colour_png(Bytes(4 * 3 * 3, 9), 4, 3, false));
+  write_file(path("rgba.png"), make_true_colour_png(Bytes(4 * 3 * 4, 9), 4, 3, true));
+  Bytes stripes(258);
+  for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 == 0 ? 1 : 255;
+  write_file(path("wide.pcx"), encode_pcx_picture(stripes, 258, 1));
+  write_file(path("notes.txt"), {'h', 'i', '\n'});
+  const std::string not_indexed = ": a grey, RGB or RGBA PNG, not an indexed one; make it indexed first, for example ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output;   // the output that must stay as it was, or "" for none
+    std::function<std::vector<std::string>()> frames;  // writes frame files for sheet, when set
+    std::string message;  // standard error, whole, or its start when it ends in "..."
+  };
+  const Case cases[] = {
+      {"info of a missing file", {"info", "missing.spr"}, "", nullptr,
+       "skipsprite: missing.spr: cannot open: No such file or directory\n"},
+      {"info of a folder", {"info", "."}, "", nullptr, "skipsprite: .: is a folder\n"},
+      {"show of a sprite cut short", {"show", "cut.spr", "out.png"}, "out.png", nullptr,
+       "skipsprite: cut.spr: not a complete sprite: the file ends inside the field at byte 11\n"},
+      {"show of a sheet with a broken frame", {"show", "--sheet", "broken.bin", "out.png"}, "out.png", nullptr,
+       "skipsprite: broken.bin: frame 3 is not a sprite the demo can draw within its 1378-byte slot at offset 3899: "
+       "more than 255 rows\n"},
+      {"show of a sheet cut short", {"show", "--sheet", "short.bin", "out.png"}, "out.png", nullptr,
+       "skipsprite: short.bin: frame 9 is not a sprite the demo can draw within its 1447-byte slot at offset 11940: "
+       "the file ends inside the slot\n"},
+      {"show with a palette byte above 63", {"show", "small.spr", "out.png", "--palette", "bad.bin"}, "out.png",
+       nullptr, "skipsprite: bad.bin: byte 5 is 64, above 63: not a 6-bit palette\n"},
+      {"show with a palette file that is none", {"show", "small.spr", "out.png", "--palette", "notes.txt"}, "out.png",
+       nullptr, "skipsprite: notes.txt: neither a 768-byte palette nor a picture with a 256-colour palette\n"},
+      {"sheet with a frame too big", {}, "sprite.bin",
+       [&] { return write_frames(folder, 4, BIG_FRAME); },
+       "skipsprite: f4.spr: 1500 bytes, 22 bytes too many for frame 4's 1478-byte slot\n"},
+      {"sheet with a frame cut short", {}, "sprite.bin", [&] { return write_frames(folder, 2, {1, 0, 1, 0, 0, 9, 0, 1}); },
+       "skipsprite: f2.spr: not a sprite the demo can draw: its bytes end inside the sprite (at byte 3)\n"},
+      {"sheet with bytes after a frame", {}, "sprite.bin", [&] { return write_frames(folder, 1, join(small_frame(1), {0, 0})); },
+       "skipsprite: f1.spr: 2 bytes after the sprite's end at byte 9\n"},
+      {"sheet with a frame missing", {}, "sprite.bin",
+       [&] {
+         auto args = write_frames(folder);
+         args[10] = "f10.spr";
+         return args;
+       },
+       "skipsprite: f10.spr: cannot open: No such file or directory\n"},
+      {"palette of a PCX without one", {"palette", "nopal.pcx", "palette.bin"}, "palette.bin", nullptr,
+       "skipsprite: nopal.pcx: has no 256-colour palette at its end (the 769 bytes from the marker 12)\n"},
+      {"palette of an RGB PNG", {"palette", "rgb.png", "palette.bin"}, "palette.bin", nullptr,
+       "skipsprite: rgb.png" + not_indexed + "..."},
+      {"background of another size", {"background", "small.pcx", "back.bin"}, "back.bin", nullptr,
+       "skipsprite: small.pcx: 4 x 3 pixels; the background must be 320 x 200\n"},
+      {"convert of an RGB PNG", {"convert", "rgb.png", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: rgb.png" + not_indexed + "`convert rgb.png -colors 256 PNG8:indexed.png` or Pillow's "
+       "`Image.open(...).quantize(256)`\n"},
+      {"convert of an RGBA PNG", {"convert", "rgba.png", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: rgba.png" + not_indexed + "..."},
+      {"convert of a row with 129 runs", {"convert", "wide.pcx", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: wide.pcx: row 0 needs 129 runs, at most 128 fit\n"},
+      {"convert of a file that is no picture", {"convert", "notes.txt", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: notes.txt: neither a PNG nor a PCX picture\n"},
+      {"convert into a missing folder", {"convert", "small.pcx", "nowhere/out.spr"}, "", nullptr,
+       "skipsprite: nowhere/out.spr: cannot create: No such file or directory\n"},
+      {"show onto a full device", {"show", "small.spr", "/dev/full"}, "", nullptr,
+       "skipsprite: /dev/full: cannot write: No space left on device\n"},
+      {"sheet onto a full device", {}, "", [&] {
+         auto args = write_frames(folder);
+         args.back() = "/dev/full";
+         return args;
+       },
+       "skipsprite: /dev/full: cannot write: No space left on device\n"},
+  };
+  const Bytes old_output = {'o', 'l', 'd', 0, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> args = c.frames ? c.frames() : c.args;
+    if (!c.output.empty()) write_file(path(c.output), old_output);
+    const std::vector<std::string> before = list_folder(folder);
+    const ProgramRun run = run_skipsprite(folder, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
+      EXPECT_EQ(run.errors.compare(0, c.message.size() - 3, c.message, 0, c.message.size() - 3), 0) << run.errors;
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    } else {
+      EXPECT_EQ(run.errors, c.message);
+    }
+    EXPECT_EQ(list_folder(folder), before);  // no temporary file stays, nothing new
+    if (!c.output.empty()) {
+      EXPECT_EQ(read_file(path(c.output)), old_output);
+    }
+  }
+}
+
+TEST_F(SkipspriteProgram, BadCommandLinesPrintTheUsageWithStatus2AndTouchNothing) {
+  write_file(path("small.spr"), SMALL_SPRITE);
+  write_file(path("small.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
+  const std::vector<std::string> cases[] = {
+      {},
+      {"frobnicate"},
+      {"info"},
+      {"info", "small.spr", "more.spr"},
+      {"info", "small.spr", "--scale", "2"},
+      {"show", "small.spr"},
+      {"show", "small.spr", "out.png", "--scale", "0"},
+      {"show", "small.spr", "out.png", "--scale", "65"},
+      {"show", "small.spr", "out.png", "--palette"},
+      {"sheet", "small.spr", "out.bin"},
+      {"convert", "small.pcx", "out.spr", "--transparent", "256"},
+      {"convert", "small.pcx", "out.spr", "--transparent", "x"},
+      {"palette", "small.pcx", "out.bin", "--sheet"},
+      {"background", "small.pcx"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0] + " with " + std::to_string(args.size()) + " words");
+    const ProgramRun run = run_skipsprite(folder, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find("usage: skipsprite COMMAND ARGUMENTS\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{"small.pcx", "small.spr"}));
+  }
+}
+
+TEST_F(SkipspriteProgram, HelpListsEveryCommandOnStandardOutput) {
+  const ProgramRun run = run_skipsprite(folder, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  for (const char* command : {"  info SPRITE", "  info --sheet SHEET", "  show SPRITE OUT.png", "  show --sheet SHEET",
+                              "  sheet FRAME0 ... FRAME9 SHEET", "  palette PICTURE palette.bin",
+                              "  background PICTURE back.bin", "  convert PICTURE OUT.spr"})
+    EXPECT_NE(run.output.find(command), std::string::npos) << command;
+  EXPECT_EQ(run_skipsprite(folder, {}).errors, run.output);
+}
+
+}  // namespace
+
+namespace {
+
+// Indexed PNG pictures saved by Pillow (fixtures/make_fixtures.sh), with their raw indices in NAME.idx.
+TEST_F(SkipspriteProgram, ConvertReadsIndexedPngsFromAnIndependentWriter) {
+  struct Case {
+    const char* name;
+    uint32_t width;
+    uint32_t height;
+    int transparent;  // the file's fully transparent entry, or -1
+    int colours;      // palette entries in the file
+  };
+  const Case cases[] = {
+      {"pillow_p4_trns2_7x3", 7, 3, 2, 16},  // 4 bits a pixel, a tRNS entry
+      {"pillow_p8_9x4", 9, 4, -1, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = std::string(FIXTURE_DIR) + "/" + c.name + ".png";
+    const Bytes indices = read_file(std::string(FIXTURE_DIR) + "/" + c.name + ".idx");
+    ASSERT_EQ(indices.size(), c.width * c.height);
+    ASSERT_EQ(run_skipsprite(folder, {"convert", picture, "pic.spr"}).status, 0);
+    ASSERT_EQ(run_skipsprite(folder, {"show", "pic.spr", "out.png"}).status, 0);
+    Bytes seen = indices;
+    for (uint8_t& v : seen)
+      if (v == c.transparent) v = 255;
+    const RgbaPicture shown = read_rgba_png(path("out.png"));
+    EXPECT_EQ(shown.pixels, expected_rgba(seen, c.width, c.height, grey_palette(), 1));
+
+    // The palette: the file's colours as Pillow wrote them, entries it lacks black, the transparent
+    // entry exchanged with 255.
+    ASSERT_EQ(run_skipsprite(folder, {"palette", picture, "palette.bin"}).status, 0);
+    Bytes expected(768, 0);
+    for (int i = 0; i < c.colours; ++i) {
+      expected[3 * i] = static_cast<uint8_t>(((i * 40) % 256) >> 2);
+      expected[3 * i + 1] = static_cast<uint8_t>(((i * 90 + 17) % 256) >> 2);
+      expected[3 * i + 2] = static_cast<uint8_t>((255 - (i * 13) % 256) >> 2);
+    }
+    if (c.transparent >= 0)
+      for (int ch = 0; ch < 3; ++ch) std::swap(expected[3 * c.transparent + ch], expected[3 * 255 + ch]);
+    EXPECT_EQ(read_file(path("palette.bin")), expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Helpers for skipsprite's tests (see skipsprite_test_support.h).
+#include "tests/skipsprite/skipsprite_test_support.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args) {
+  const std::string out_path = folder + ".stdout";
+  const std::string err_path = folder + ".stderr";
+  pid_t child = fork();
+  if (child == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  ProgramRun run = {-1, "", ""};
+  int wait_status = 0;
+  if (child > 0 && waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
+    run.status = WEXITSTATUS(wait_status);
+  Bytes out = read_file(out_path);
+  Bytes err = read_file(err_path);
+  run.output.assign(out.begin(), out.end());
+  run.errors.assign(err.begin(), err.end());
+  std::remove(out_path.c_str());
+  std::remove(err_path.c_str());
+  return run;
+}
+
+ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args) {
+  return run_program(SKIPSPRITE_PATH, folder, args);
+}
+
+// Encodes image with the simplified writer into memory.
+static Bytes write_png(png_image* image, const void* pixels, const void* colormap) {
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(image, nullptr, &size, 0, pixels, 0, colormap)) return {};
+  Bytes file(size);
+  if (!png_image_write_to_memory(image, file.data(), &size, 0, pixels, 0, colormap)) return {};
+  file.resize(size);
+  return file;
+}
+
+Bytes make_indexed_png(const Bytes& indices, uint32_t width, uint32_t height, const Bytes& rgba_palette) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(rgba_palette.size() / 4);
+  return write_png(&image, indices.data(), rgba_palette.data());
+}
+
+Bytes make_true_colour_png(const Bytes& pixels, uint32_t width, uint32_t height, bool alpha) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  return write_png(&image, pixels.data(), nullptr);
+}
+
+RgbaPicture read_rgba_png(const std::string& path) {
+  RgbaPicture picture = {0, 0, {}};
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGBA;
+  Bytes pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.pixels = pixels;
+  return picture;
+}

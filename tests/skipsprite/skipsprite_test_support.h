@@ -1,0 +1,29 @@
+// Helpers for skipsprite's tests: running the built programs, and PNG pictures written and read with
+// libpng, independently of the program's own PNG module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/converter/converter_test_support.h"
+
+// Runs the program at path with args (passed unchanged, no shell) in folder.
+ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args);
+
+// Runs the built skipsprite with args in folder.
+ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args);
+
+// An indexed PNG of width x height indices with a palette of entries colours (RGBA, 4 bytes each).
+Bytes make_indexed_png(const Bytes& indices, uint32_t width, uint32_t height, const Bytes& rgba_palette);
+
+// An RGB (3 bytes a pixel) or RGBA (4) PNG.
+Bytes make_true_colour_png(const Bytes& pixels, uint32_t width, uint32_t height, bool alpha);
+
+// A PNG read as RGBA pixels; width and height 0 when it cannot be read.
+struct RgbaPicture {
+  uint32_t width;
+  uint32_t height;
+  Bytes pixels;
+};
+RgbaPicture read_rgba_png(const std::string& path);
