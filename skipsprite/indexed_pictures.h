@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "converter/pcx_reader.h"
 #include "converter/refusal.h"
 #include "skipsprite/palettes.h"
 #include "skipsprite/png_files.h"
-
-constexpr uint8_t PCX_MANUFACTURER = 10;  // the first byte of every PCX file
 
 // What reading a picture gave.
 enum PictureResult : uint8_t {
