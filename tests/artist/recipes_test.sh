@@ -88,6 +88,26 @@ for k, (start, end) in enumerate(zip(table["frame_offsets"], ends)):
     if sheet[start:end] != frame + bytes(end - start - len(frame)):
         sys.exit(f"whole-path: slot {k} of sprite.bin is not frame{k}.spr padded with zero bytes")
 PY
+    # The last of the two passes shows frame 1 in the 5 x 5 grid around the mouse's default place
+    # (320,100 in driver units: pixel 160,100), each cell 50 pixels on, over the background.
+    /usr/bin/python3 - "$dir" "$here" <<'PY' || ok=0
+import sys
+from PIL import Image
+folder, here = sys.argv[1], sys.argv[2]
+sys.path.insert(0, here)
+from check_sprite import decode
+painted = bytearray(open(f"{folder}/back.bin", "rb").read())
+frame = decode(open(f"{folder}/frame1.spr", "rb").read())
+for gy in range(5):
+    for gx in range(5):
+        for (x, y), index in frame.items():
+            px, py = 160 - 125 + 50 * gx + x, 100 - 125 + 50 * gy + y
+            if 0 <= px < 320 and 0 <= py < 200:
+                painted[py * 320 + px] = index
+shot = Image.open(f"{folder}/shot.png")
+if shot.mode != "P" or shot.size != (320, 200) or shot.tobytes() != bytes(painted):
+    sys.exit("whole-path: the demo's picture is not the user's frame 1 painted in the grid over the background")
+PY
     [ "$(stat -c %s "$dir/back.bin")" -eq 64000 ] || { echo "$name: back.bin is not 64,000 bytes"; ok=0; }
     [ "$(stat -c %s "$dir/palette.bin")" -eq 768 ] || { echo "$name: palette.bin is not 768 bytes"; ok=0; }
     [ $ok = 1 ] || failed=$((failed + 1))
