@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "common/output_file.h"
-
 #include "demo/platform/headless_host.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/pc.h"
@@ -181,7 +180,7 @@ int host_open() {
   switch (host.settings.kind) {
     case HOST_WINDOW:
       if (!window_host_open(host.message, HOST_MESSAGE_CAPACITY)) {
-        output_abandon(&host.screenshot);
+        if (host.screenshot_pending) output_abandon(&host.screenshot);
         host.screenshot_pending = false;
         return HOST_NO_WINDOW;
       }

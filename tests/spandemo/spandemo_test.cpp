@@ -417,6 +417,7 @@ TEST_F(SpandemoEnvironment, WindowThatCannotOpenNamesTheHeadlessHostAndEndsWithS
   EXPECT_EQ(count_lines(result.err), 1) << result.err;
   EXPECT_NE(result.err.find("SPANDEMO_HOST=headless"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(shot()));
+  EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
 }
 
 using SpandemoScreenshot = Spandemo;
