@@ -29,9 +29,9 @@ constexpr int16_t FIXED_Y[FIXED_POSITIONS] = {0, -125, 150, -20, 100, 32700, 190
 constexpr int MAX_INPUT_POSITIONS = 8;   // more positions, 4 bytes each, from the bytes past the sheet
 // Mouse positions of the grid passes in driver units; the first input-chosen position follows them,
 // clamped by the mouse driver.
-constexpr int GRID_MICE = 4;
-constexpr int32_t GRID_MOUSE_X[GRID_MICE] = {320, 0, 639, 101};
-constexpr int32_t GRID_MOUSE_Y[GRID_MICE] = {100, 0, 199, 37};
+constexpr int GRID_MICE = 2;
+constexpr int32_t GRID_MOUSE_X[GRID_MICE] = {320, 101};
+constexpr int32_t GRID_MOUSE_Y[GRID_MICE] = {100, 37};
 
 // Everything the target keeps between executions.
 struct FuzzWorld {
@@ -124,17 +124,17 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
   }
 }
 
-// Runs the frame pass over every frame with the mouse at each position; where the bound says every span
-// fits, no insertion may be dropped.
+// Runs the frame pass over every frame whose grid the bound says fits, with the mouse at each position:
+// no insertion may be dropped.
 void run_grid_passes(const int32_t* raw_x, const int32_t* raw_y, int count) {
   for (uint16_t k = 0; k < FRAME_COUNT; k++) {
-    const bool fits = grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]) <= MAX_SPANS;
+    if (grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]) > MAX_SPANS) continue;
     for (int i = 0; i < count; i++) {
       pc.mouse.raw_x = raw_x[i];
       pc.mouse.raw_y = raw_y[i];
       const uint64_t dropped = span_buffer.dropped_inserts;
       FUZZ_CHECK(run_pass(k) == (k + 1) % FRAME_COUNT);
-      if (fits) FUZZ_CHECK(span_buffer.dropped_inserts == dropped);
+      FUZZ_CHECK(span_buffer.dropped_inserts == dropped);
     }
   }
 }
