@@ -1,6 +1,7 @@
 // Heap use of the compositor: a whole frame pass takes nothing from the heap, and the span buffer's
-// allocation and the asset loader report a heap that cannot supply their blocks. Every operator new and every C allocation
-// call of this binary's own code (linked with --wrap=malloc and friends) goes through the counters below.
+// allocation and the asset loader report a heap that cannot supply their blocks. Every operator new and
+// every C allocation call of this binary's own code (linked with --wrap=malloc and friends) goes through
+// the counters below.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -466,7 +466,8 @@ TEST_F(SpandemoScreenshot, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
 TEST_F(SpandemoScreenshot, FileSizeLimitTooSmallForThePictureKeepsTheOldScreenshot) {
   ASSERT_NO_FATAL_FAILURE(write_bytes(shot(), old_screenshot()));
   // Room for the messages, not for the picture (about 10,000 bytes).
-  const ProgramRun result = run_with({"SPANDEMO_HOST=headless", "SPANDEMO_SCREENSHOT=" + shot()}, RunLimits{4096, false});
+  const ProgramRun result =
+      run_with({"SPANDEMO_HOST=headless", "SPANDEMO_SCREENSHOT=" + shot()}, RunLimits{4096, false});
   ASSERT_FALSE(result.timed_out);
   ASSERT_TRUE(result.exited) << "signal " << result.signal;
   EXPECT_EQ(result.status, 1);
