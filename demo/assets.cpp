@@ -2,6 +2,9 @@
 // free_assets gives it back; the sheet is checked with check_sheet before anything else is loaded.
 #include "demo/assets.h"
 
+#include <sys/stat.h>  // Required for: fstat(), to tell a folder from a file
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +20,14 @@ static const char PALETTE_FILE[] = "palette.bin";
 static uint8_t* take_block(int32_t size, AssetError* error) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(size + BLOCK_PADDING));
   if (block == nullptr) {
-    std::snprintf(error->reason, sizeof error->reason, "no memory for its %d bytes", static_cast<int>(size));
+    std::snprintf(error->reason, sizeof error->reason, "not enough memory for its %d bytes", static_cast<int>(size));
     return nullptr;
   }
   std::memset(block + size, 0, BLOCK_PADDING);
   return block;
 }
 
-// Refuses a block that got only got of its size bytes: frees it and fills *error; true when it is whole.
+// Refuses a block that got only `got` of its size bytes: frees it and fills *error; true when it is whole.
 static bool block_is_whole(uint8_t* block, size_t got, int32_t size, AssetError* error) {
   if (got == static_cast<size_t>(size)) return true;
   std::free(block);
@@ -33,12 +36,19 @@ static bool block_is_whole(uint8_t* block, size_t got, int32_t size, AssetError*
 }
 
 // Opens path (the data file `file`), takes a padded block of `size` bytes and fills it with the file's
-// first `size` bytes in one read.
+// first `size` bytes in one read. The reasons carry the system's error text where there is one.
 static uint8_t* load_block(const char* path, const char* file, int32_t size, AssetError* error) {
   error->file = file;
   FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) {
-    std::snprintf(error->reason, sizeof error->reason, "cannot open");
+    std::snprintf(error->reason, sizeof error->reason, "cannot open: %s", std::strerror(errno));
+    return nullptr;
+  }
+  // A folder opens for reading like a file; only its reads fail.
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(stream);
+    std::snprintf(error->reason, sizeof error->reason, "is a folder");
     return nullptr;
   }
   uint8_t* block = take_block(size, error);
@@ -46,8 +56,15 @@ static uint8_t* load_block(const char* path, const char* file, int32_t size, Ass
     std::fclose(stream);
     return nullptr;
   }
+  errno = 0;
   size_t got = std::fread(block, 1, size, stream);
+  const int read_error = std::ferror(stream) != 0 ? (errno != 0 ? errno : EIO) : 0;
   std::fclose(stream);
+  if (read_error != 0) {
+    std::free(block);
+    std::snprintf(error->reason, sizeof error->reason, "cannot read: %s", std::strerror(read_error));
+    return nullptr;
+  }
   return block_is_whole(block, got, size, error) ? block : nullptr;
 }
 

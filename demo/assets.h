@@ -30,7 +30,9 @@ extern DemoAssets demo_assets;
 // Why loading refused: the data file concerned and what was wrong with it.
 struct AssetError {
   const char* file;  // "sprite.bin", "back.bin" or "palette.bin", without a folder
-  char reason[96];   // e.g. "cannot open", "holds 100 of its 64000 bytes"
+  char reason[96];   // e.g. "cannot open: No such file or directory", "is a folder",
+                     // "cannot read: Input/output error", "holds 100 of its 64000 bytes",
+                     // "not enough memory for its 64000 bytes"
 };
 
 // The three data files' bytes already at hand, each with its length, for load_assets_from_memory.
@@ -44,9 +46,10 @@ struct AssetBytes {
 };
 
 // Reads "sprite.bin", "back.bin" and "palette.bin" from the current folder, by those bare names, in that
-// order, into demo_assets. Returns false, with *error filled, when a file cannot be opened, is shorter than
-// its size, a block cannot be taken from the heap, or check_sheet refuses the sheet. Bytes beyond a file's
-// size are ignored. After a failure the blocks loaded before it stay (see free_assets).
+// order, into demo_assets. Returns false, with *error filled, when a file cannot be opened, is a folder,
+// cannot be read, is shorter than its size, a block cannot be taken from the heap, or check_sheet refuses
+// the sheet. Bytes beyond a file's size are ignored. After a failure the blocks loaded before it stay
+// (see free_assets).
 bool load_assets(AssetError* error);
 
 // load_assets with the three files read from folder (folder + "/" + name); also false when that name

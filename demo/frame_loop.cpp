@@ -1,4 +1,5 @@
-// The frame loop's pass: every line gets the background, then the grid's sprites cover it, then the lines are shown.
+// The frame loop's pass: every line gets the background, then the grid's sprites cover it, then the lines are
+// shown; and the bound on the spans that the grid puts on one line.
 #include "demo/frame_loop.h"
 
 #include "demo/assets.h"
@@ -21,4 +22,26 @@ uint16_t run_pass(uint16_t frame_number) {
   uint16_t next = static_cast<uint16_t>((frame_number + 1u) % FRAME_COUNT);
   present_frame();
   return next;
+}
+
+int32_t grid_line_span_need(const uint8_t* sprite) {
+  // Runs in each row, read as draw_sprite reads them.
+  int32_t runs_in_row[SPRITE_WALK_LIMIT + 1] = {};
+  const uint8_t* read = sprite;
+  const int rows = read[0];  // low byte of row_count
+  read += 2;
+  for (int row = 0; row < rows; ++row) {
+    const int runs = read[0];
+    runs_in_row[row] = runs;
+    read += 1;
+    for (int k = 0; k < runs; ++k) read += 4 + read[2];  // skip, length (low byte), the pixels
+  }
+  // A line meets rows b, b + GRID_PITCH, ... of the successive grid rows, those that exist.
+  int32_t most_runs = 0;
+  for (int first = 0; first < rows; ++first) {
+    int32_t runs = 0;
+    for (int row = first, gy = 0; gy < GRID_SIZE && row < rows; ++gy, row += GRID_PITCH) runs += runs_in_row[row];
+    if (runs > most_runs) most_runs = runs;
+  }
+  return 1 + 2 * GRID_SIZE * most_runs;
 }

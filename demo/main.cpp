@@ -1,4 +1,5 @@
 // spandemo: loads its data, then shows the sprite grid over the background, following the mouse, until a key waits.
+#include <csignal>
 #include <cstdio>
 
 #include "demo/assets.h"
@@ -7,7 +8,39 @@
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
 
+// Bytes of a count written with thousands separators: 20 digits, 6 commas and the end.
+constexpr int COUNT_TEXT_CAPACITY = 27;
+
+// Writes `count` into `text` in decimal with a comma between groups of three digits: 3,864.
+static void format_count(uint64_t count, char text[COUNT_TEXT_CAPACITY]) {
+  char digits[COUNT_TEXT_CAPACITY];
+  const int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(count));
+  int out = 0;
+  for (int i = 0; i < length; ++i) {
+    if (i > 0 && (length - i) % 3 == 0) text[out++] = ',';
+    text[out++] = digits[i];
+  }
+  text[out] = '\0';
+}
+
+// Warns about each frame of the loaded sheet whose grid can put more spans on a line than fit.
+static void warn_of_overfull_frames() {
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    const int32_t need = grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]);
+    if (need <= MAX_SPANS) continue;
+    std::fprintf(stderr,
+                 "spandemo: sprite.bin: frame %d can need %d spans on a line of the grid, at most %d fit; "
+                 "runs that do not fit are not drawn\n",
+                 k, static_cast<int>(need), MAX_SPANS);
+  }
+}
+
 int main() {
+  // A closed pipe or a file size limit then fails the screenshot's write, which is reported, instead of
+  // ending the demo.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
   // Everything that can fail happens here, while the display is still in text mode.
   int status = host_open();
   if (status != 0) {
@@ -25,6 +58,7 @@ int main() {
     host_close();
     return 1;
   }
+  warn_of_overfull_frames();
 
   set_graphics_mode();
   load_palette(demo_assets.palette);
@@ -32,6 +66,14 @@ int main() {
   while (key_pending() == 0) frame_number = run_pass(frame_number);
   // The keystroke that ended the loop stays in the keyboard buffer.
   set_text_mode();
+  if (span_buffer.dropped_inserts != 0) {
+    char count[COUNT_TEXT_CAPACITY];
+    format_count(span_buffer.dropped_inserts, count);
+    const bool one = span_buffer.dropped_inserts == 1;
+    std::fprintf(stderr, "spandemo: %s sprite %s not fit %s line%s (at most %d spans a line) and %s not drawn\n",
+                 count, one ? "run did" : "runs did", one ? "its" : "their", one ? "" : "s", MAX_SPANS,
+                 one ? "was" : "were");
+  }
   status = host_close();
   if (status != 0) std::fprintf(stderr, "spandemo: %s\n", host_error());
   return status;

@@ -2,7 +2,9 @@
 // demo's own loader next to a fixed background and palette. Both must refuse exactly the sheets a plain
 // walk of every frame refuses, check_sheet naming the first such frame; a sheet they accept is drawn at
 // fixed and input-chosen positions and presented, and the frame must equal a plain painting of the
-// sprites (unless a line ran out of spans).
+// sprites (unless a line ran out of spans). Every frame is also shown by the frame pass, its grid around
+// fixed and input-chosen mouse positions: a frame whose grid needs no more spans on a line than fit
+// (grid_line_span_need) must lose no run.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "common/sprite_sheet.h"
 #include "demo/assets.h"
 #include "demo/draw.h"
+#include "demo/frame_loop.h"
 #include "demo/platform/pc.h"
 #include "demo/platform/services.h"
 #include "demo/present.h"
@@ -24,6 +27,11 @@ constexpr int FIXED_POSITIONS = 7;
 constexpr int16_t FIXED_X[FIXED_POSITIONS] = {0, -125, 200, 300, -30000, 32700, 100};
 constexpr int16_t FIXED_Y[FIXED_POSITIONS] = {0, -125, 150, -20, 100, 32700, 190};
 constexpr int MAX_INPUT_POSITIONS = 8;   // more positions, 4 bytes each, from the bytes past the sheet
+// Mouse positions of the grid passes in driver units; the first input-chosen position follows them,
+// clamped by the mouse driver.
+constexpr int GRID_MICE = 2;
+constexpr int32_t GRID_MOUSE_X[GRID_MICE] = {320, 101};
+constexpr int32_t GRID_MOUSE_Y[GRID_MICE] = {100, 37};
 
 // Everything the target keeps between executions.
 struct FuzzWorld {
@@ -116,6 +124,21 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
   }
 }
 
+// Runs the frame pass over every frame whose grid the bound says fits, with the mouse at each position:
+// no insertion may be dropped.
+void run_grid_passes(const int32_t* raw_x, const int32_t* raw_y, int count) {
+  for (uint16_t k = 0; k < FRAME_COUNT; k++) {
+    if (grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]) > MAX_SPANS) continue;
+    for (int i = 0; i < count; i++) {
+      pc.mouse.raw_x = raw_x[i];
+      pc.mouse.raw_y = raw_y[i];
+      const uint64_t dropped = span_buffer.dropped_inserts;
+      FUZZ_CHECK(run_pass(k) == (k + 1) % FRAME_COUNT);
+      FUZZ_CHECK(span_buffer.dropped_inserts == dropped);
+    }
+  }
+}
+
 // The first frame of the input that is not a whole sprite within its slot and the demo's limits, or
 // NO_FRAME; an input shorter than the sheet fails at the first slot it does not hold whole. The slots
 // are worked out here from the table, apart from frame_slot.
@@ -168,6 +191,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   load_palette(demo_assets.palette);
   draw_every_frame(xs, ys, count);
+
+  int32_t mouse_x[GRID_MICE + 1];
+  int32_t mouse_y[GRID_MICE + 1];
+  for (int i = 0; i < GRID_MICE; i++) {
+    mouse_x[i] = GRID_MOUSE_X[i];
+    mouse_y[i] = GRID_MOUSE_Y[i];
+  }
+  int grid_mice = GRID_MICE;
+  if (count > FIXED_POSITIONS) {
+    mouse_x[grid_mice] = xs[FIXED_POSITIONS];
+    mouse_y[grid_mice] = ys[FIXED_POSITIONS];
+    grid_mice++;
+  }
+  run_grid_passes(mouse_x, mouse_y, grid_mice);
   free_assets();
   return 0;
 }

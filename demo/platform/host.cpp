@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/output_file.h"
 #include "demo/platform/headless_host.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/pc.h"
@@ -71,6 +72,23 @@ int parse_mouse(const char* text, MousePosition* positions, int* count) {
   if (n == 0) return 0;
   *count = n;
   return 1;
+}
+
+// Turns control bytes of the message into '?': it repeats a file name, and must stay on one line.
+void keep_on_one_line(char* message) {
+  for (char* c = message; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20) *c = '?';
+  }
+}
+
+// Puts the screenshot's failure into host.message: `step` ("create" or "write") and its cause.
+void report_screenshot_failure(const char* step, const char* cause) {
+  host.screenshot_failed = true;
+  const int length = std::snprintf(host.message, HOST_MESSAGE_CAPACITY, "SPANDEMO_SCREENSHOT: cannot %s \"%s\": %s",
+                                   step, host.settings.screenshot_path, cause);
+  // A very long name cuts the line short; it says so.
+  if (length >= HOST_MESSAGE_CAPACITY) std::memcpy(host.message + HOST_MESSAGE_CAPACITY - 4, "...", 3);
+  keep_on_one_line(host.message);
 }
 
 }  // namespace
@@ -148,24 +166,37 @@ int host_open() {
   std::memset(&host, 0, sizeof host);
   pc_power_on();
 
-  HostSettings settings;
-  const int status = host_read_settings(&settings, host.message, HOST_MESSAGE_CAPACITY);
+  const int status = host_read_settings(&host.settings, host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
-  switch (settings.kind) {
+  // Nothing but the signals (below) would remove the headless host's temporary file when a signal ends it.
+  if (host.settings.kind == HOST_HEADLESS) output_handle_signals();
+  if (host.settings.screenshot) {
+    if (!output_open(&host.screenshot, host.settings.screenshot_path)) {
+      report_screenshot_failure("create", std::strerror(host.screenshot.error));
+      return HOST_SCREENSHOT_FAILED;
+    }
+    host.screenshot_pending = true;
+  }
+  switch (host.settings.kind) {
     case HOST_WINDOW:
-      if (!window_host_open(host.message, HOST_MESSAGE_CAPACITY)) return HOST_NO_WINDOW;
+      if (!window_host_open(host.message, HOST_MESSAGE_CAPACITY)) {
+        if (host.screenshot_pending) output_abandon(&host.screenshot);
+        host.screenshot_pending = false;
+        return HOST_NO_WINDOW;
+      }
       break;
     case HOST_HEADLESS:
       headless_host_open();
       break;
   }
-  host.settings = settings;
   host.open = true;
   return HOST_OK;
 }
 
 int host_close() {
   if (host.open && host.settings.kind == HOST_WINDOW) window_host_close();
+  if (host.screenshot_pending) output_abandon(&host.screenshot);
+  host.screenshot_pending = false;
   host.open = false;
   return host.screenshot_failed ? HOST_SCREENSHOT_FAILED : HOST_OK;
 }
@@ -195,15 +226,16 @@ void host_on_mouse_call() {
   }
 }
 
-// Both hosts keep the same picture: the frame as it is just before the mode set clears it.
+// Both hosts keep the same picture: the frame as it is just before the mode set clears it. It goes
+// into the output opened at the start, which then replaces the file whole; a failure leaves it as it was.
 void host_on_text_mode() {
-  if (!host.open || !host.settings.screenshot) return;
-  if (!write_screenshot(host.settings.screenshot_path, pc.video.frame, pc.video.dac, host.message,
-                        HOST_MESSAGE_CAPACITY)) {
-    host.screenshot_failed = true;
-    // The file name is repeated in the message; keep the message on one line whatever it holds.
-    for (char* c = host.message; *c != '\0'; ++c) {
-      if (static_cast<unsigned char>(*c) < 0x20) *c = '?';
-    }
+  if (!host.open || !host.screenshot_pending) return;
+  host.screenshot_pending = false;
+  char cause[HOST_MESSAGE_CAPACITY];
+  if (!write_screenshot(host.screenshot.stream, pc.video.frame, pc.video.dac, cause, sizeof cause)) {
+    output_abandon(&host.screenshot);
+    report_screenshot_failure("write", cause);
+  } else if (!output_commit(&host.screenshot)) {
+    report_screenshot_failure("write", std::strerror(host.screenshot.error));
   }
 }

@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include "common/output_file.h"
+
 // Which host SPANDEMO_HOST names.
 enum HostKind : uint8_t { HOST_WINDOW, HOST_HEADLESS };
 
 // Results of host_open and host_close, usable as the program's exit status.
 constexpr int HOST_OK = 0;
 constexpr int HOST_NO_WINDOW = 1;           // the window could not be opened
-constexpr int HOST_SCREENSHOT_FAILED = 1;   // the screenshot could not be written
+constexpr int HOST_SCREENSHOT_FAILED = 1;   // the screenshot could not be created or written
 constexpr int HOST_BAD_SETTING = 2;         // an environment value did not parse
 
 constexpr int HOST_MESSAGE_CAPACITY = 512;       // bytes of host_error's line, its end included
@@ -39,10 +41,12 @@ struct HostSettings {
   char screenshot_path[SCREENSHOT_PATH_CAPACITY];
 };
 
-// The host: its settings once open, and what went wrong.
+// The host: its settings once open, the screenshot being written, and what went wrong.
 struct Host {
   bool open;                  // host_open succeeded and host_close has not run since
   HostSettings settings;      // valid while open
+  bool screenshot_pending;    // the screenshot's output is open and its picture not yet taken
+  OutputFile screenshot;      // that output, opened by host_open, finished at the switch to text mode
   bool screenshot_failed;
   char message[HOST_MESSAGE_CAPACITY];
 };
@@ -53,10 +57,16 @@ extern Host host;
 // `settings`; HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
 int host_read_settings(HostSettings* settings, char* message, int capacity);
 
-// Starts the machine (pc_power_on) and opens the host the environment names: HOST_OK when ready,
-// else HOST_BAD_SETTING or HOST_NO_WINDOW with the reason in host_error(); nothing is opened then.
+// Starts the machine (pc_power_on) and opens the host the environment names, the screenshot's output
+// first (its temporary file is made beside it now, so that a screenshot that cannot be created is known
+// before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING, HOST_SCREENSHOT_FAILED or
+// HOST_NO_WINDOW with the reason in host_error(); nothing is opened or created then. The headless host
+// also has SIGINT, SIGTERM and SIGHUP remove the temporary file before they end the program
+// (output_handle_signals); the window host leaves those signals to SDL, which makes SIGINT and SIGTERM
+// a closed window.
 int host_open();
-// Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED with the reason in host_error().
+// Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED with the reason in host_error(). A screenshot
+// whose picture was never taken (the display never returned to text mode) is given up, the file as it was.
 int host_close();
 // The one-line reason for the last failed host_open or host_close; "" when there is none.
 const char* host_error();

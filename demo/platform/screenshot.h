@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "demo/platform/pc.h"
 
-// Writes `frame` (320 x 200 colour indices) to the file `path` as a PNG with the 256 colours of `dac`
-// widened by dac_to_8_bits. True when written; false with a one-line reason in `message` (the file
-// may then be missing or incomplete).
-bool write_screenshot(const char* path, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
-                      char* message, int capacity);
+// Writes `frame` (320 x 200 colour indices) into `stream` as a PNG with the 256 colours of `dac` widened
+// by dac_to_8_bits; the stream stays open, its last bytes perhaps still in its buffer. True when libpng
+// encoded the picture and the stream took every byte handed to it; false with the cause in `reason`
+// (the system's error text, or libpng's message).
+bool write_screenshot(std::FILE* stream, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+                      char* reason, int capacity);

@@ -70,7 +70,7 @@ TEST_F(Assets, RefusalsNameTheBareFileAndWhy) {
   AssetError error = {};
   EXPECT_FALSE(load_assets_from("/nonexistent-folder", &error));
   EXPECT_STREQ(error.file, "sprite.bin");
-  EXPECT_STREQ(error.reason, "cannot open");
+  EXPECT_STREQ(error.reason, "cannot open: No such file or directory");
   free_assets();
 
   const std::string long_folder(ASSET_PATH_CAPACITY - std::strlen("/sprite.bin"), 'a');

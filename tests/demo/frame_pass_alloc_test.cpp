@@ -1,6 +1,7 @@
 // Heap use of the compositor: a whole frame pass takes nothing from the heap, and the span buffer's
-// allocation reports a heap that cannot supply its lists. Every operator new and every C allocation
-// call of this binary's own code (linked with --wrap=malloc and friends) goes through the counters below.
+// allocation and the asset loader report a heap that cannot supply their blocks. Every operator new and
+// every C allocation call of this binary's own code (linked with --wrap=malloc and friends) goes through
+// the counters below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +196,35 @@ TEST(AllocSpanBuffer, HeapFailureIsReportedAndNothingKept) {
     EXPECT_EQ(span_buffer.scratch, nullptr);
   }
   span_buffer = saved;
+}
+
+TEST(LoadAssets, HeapThatCannotSupplyABlockIsReportedWithTheFileAndItsSize) {
+  // Files of the right sizes; a sheet of zeros holds ten empty sprites.
+  const std::vector<uint8_t> sheet(SPRITE_SHEET_SIZE, 0);
+  const std::vector<uint8_t> background(BACKGROUND_SIZE, 7);
+  const std::vector<uint8_t> palette(PALETTE_SIZE, 9);
+  const AssetBytes files = {sheet.data(), sheet.size(), background.data(), background.size(),
+                            palette.data(), palette.size()};
+  const struct {
+    long failing;  // the loader's blocks are taken in file order
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {0, "sprite.bin", "not enough memory for its 13387 bytes"},
+      {1, "back.bin", "not enough memory for its 64000 bytes"},
+      {2, "palette.bin", "not enough memory for its 768 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    AssetError error = {};
+    start_counting(c.failing);
+    const bool loaded = load_assets_from_memory(&files, &error);
+    stop_counting();
+    EXPECT_FALSE(loaded);
+    EXPECT_STREQ(error.file, c.file);
+    EXPECT_STREQ(error.reason, c.reason);
+    free_assets();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The built spandemo, headless, over thousands of corrupted copies of its three data files (bytes
 // flipped, files cut short or grown). Every run must either refuse in text mode, with status 1, one
-// line naming a damaged file and no screenshot, or draw, with status 0 and a screenshot; no run may
-// crash, hang or trip a sanitizer. Runs go on several at a time, each in a folder of its own.
+// line naming a damaged file and no screenshot, or draw, with status 0 and a screenshot (saying at most
+// that a changed sheet can overflow a line, and how many runs did); no run may crash, hang or trip a
+// sanitizer. Runs go on several at a time, each in a folder of its own.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -204,7 +205,26 @@ void judge(const Worker& worker, int status, const Bytes* baseline_shot, Outcome
     outcomes->drew++;
     EXPECT_FALSE(any_cut) << "drew from a file shorter than its size";
     EXPECT_TRUE(shot) << "status 0 but nothing was shown";
-    EXPECT_EQ(errors, "");
+    // A drawn run may say only that a changed sheet can overflow a line, and then how many runs did.
+    bool warned = false;
+    bool counted = false;
+    size_t start = 0;
+    while (start < errors.size()) {
+      const size_t end = errors.find('\n', start);
+      ASSERT_NE(end, std::string::npos) << "unfinished line: " << errors;
+      const std::string line = errors.substr(start, end - start);
+      start = end + 1;
+      if (line.rfind("spandemo: sprite.bin: frame ", 0) == 0 && line.find(" can need ") != std::string::npos) {
+        EXPECT_EQ(c.damage[0], DAMAGE_FLIPPED) << "warned of a sheet whose frames did not change: " << line;
+        EXPECT_FALSE(counted) << "warning after the count: " << errors;
+        warned = true;
+      } else if (line.rfind("spandemo: ", 0) == 0 && line.find(" did not fit ") != std::string::npos) {
+        counted = true;
+      } else {
+        ADD_FAILURE() << "unexpected line: " << line;
+      }
+    }
+    EXPECT_TRUE(warned || !counted) << "runs were dropped without a warning: " << errors;
     // Bytes past a file's size are ignored: grown files alone show exactly what the originals show.
     if (baseline_shot != nullptr && !any_cut && !any_flip && shot) {
       EXPECT_TRUE(read_bytes(worker.folder / "shot.png") == *baseline_shot) << "grown files change the picture";

@@ -395,19 +395,62 @@ TEST_F(Screenshot, KeyWaitingAtOnceGivesTheClearedFrameUnderTheLoadedPalette) {
   EXPECT_EQ(png.palette[0].red, 255);
 }
 
-TEST_F(Screenshot, FileThatCannotBeWrittenIsReportedAtClose) {
-  const std::string path = testing::TempDir() + "no-such-folder/shot.png";
+TEST_F(Screenshot, FileThatCannotBeCreatedIsRefusedAtOpen) {
+  const struct {
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {testing::TempDir() + "no-such-folder/shot.png", "No such file or directory"},
+      {testing::TempDir(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    put_env("SPANDEMO_HOST", "headless");
+    put_env("SPANDEMO_SCREENSHOT", c.path.c_str());
+    EXPECT_EQ(host_open(), HOST_SCREENSHOT_FAILED);
+    EXPECT_FALSE(host.open);
+    const std::string message = host_error();
+    EXPECT_EQ(message, "SPANDEMO_SCREENSHOT: cannot create \"" + c.path + "\": " + c.cause);
+  }
+}
+
+TEST_F(Screenshot, WriteThatFailsIsReportedAtCloseWithTheCause) {
+  // A device is written in place, and this one refuses every byte.
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_SCREENSHOT", "/dev/full");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  set_graphics_mode();
+  // Pixels that do not compress: the picture outgrows the stream's buffer while libpng writes it, so the
+  // failure shows during the encoding, not only when the output is finished.
+  uint32_t noise = 12345;
+  for (int i = 0; i < FRAME_BYTES; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    display_frame[i] = static_cast<uint8_t>(noise >> 24);
+  }
+  set_text_mode();
+  EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);  // the switch happens all the same
+  EXPECT_EQ(host_close(), HOST_SCREENSHOT_FAILED);
+  EXPECT_STREQ(host_error(), "SPANDEMO_SCREENSHOT: cannot write \"/dev/full\": No space left on device");
+}
+
+TEST_F(Screenshot, ClosedBeforeTextModeLeavesTheOldFileAndNoTemporaryFile) {
+  const std::string path = temp_file("kept.png");
+  std::FILE* old = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  std::fputs("old", old);
+  std::fclose(old);
   put_env("SPANDEMO_HOST", "headless");
   put_env("SPANDEMO_SCREENSHOT", path.c_str());
   ASSERT_EQ(host_open(), HOST_OK) << host_error();
   set_graphics_mode();
-  set_text_mode();
-  EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);  // the switch happens all the same
-  EXPECT_EQ(host_close(), HOST_SCREENSHOT_FAILED);
-  const std::string message = host_error();
-  EXPECT_NE(message.find("SPANDEMO_SCREENSHOT"), std::string::npos) << message;
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  EXPECT_EQ(host_close(), HOST_OK);
+  EXPECT_EQ(std::filesystem::file_size(path), 3u);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string temporary_start = "." + std::filesystem::path(path).filename().string() + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().filename().string().rfind(temporary_start, 0), 0u) << entry.path();
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(Screenshot, NoneWithoutTheVariable) {

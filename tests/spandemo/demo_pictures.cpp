@@ -42,6 +42,61 @@ void paint_sprite(const uint8_t* sprite, int x, int y, uint8_t picture[PICTURE_B
   }
 }
 
+// One span of a line in the capacity painting: pixels start to end - 1 of an insertion whose pixel
+// `first` has its colour at `pixels`.
+struct LineSpan {
+  int start;
+  int end;
+  const uint8_t* pixels;
+  int first;
+};
+
+// The lines of the capacity painting and the insertions it dropped.
+struct CapacityPainting {
+  std::vector<LineSpan> lines[PICTURE_HEIGHT];
+  int capacity;
+  int64_t dropped;
+};
+
+// Lays pixels x to x + length - 1 of line y, pixel x's colour at `pixels`, over the line, clipped; drops
+// it when the line would hold more than the capacity.
+void lay_span(CapacityPainting* painting, int x, int y, int length, const uint8_t* pixels) {
+  const int start = x < 0 ? 0 : x;
+  const int end = x + length > PICTURE_WIDTH ? PICTURE_WIDTH : x + length;
+  if (y < 0 || y >= PICTURE_HEIGHT || start >= end) return;
+  std::vector<LineSpan> line;
+  for (const LineSpan& old : painting->lines[y]) {
+    if (old.start < start) line.push_back({old.start, old.end < start ? old.end : start, old.pixels, old.first});
+  }
+  line.push_back({start, end, pixels, x});
+  for (const LineSpan& old : painting->lines[y]) {
+    if (old.end > end) line.push_back({old.start > end ? old.start : end, old.end, old.pixels, old.first});
+  }
+  if (static_cast<int>(line.size()) > painting->capacity) {
+    ++painting->dropped;
+    return;
+  }
+  painting->lines[y] = line;
+}
+
+// Lays every run of the sprite at `sprite`, its top-left corner at (x, y), row by row, run by run.
+void lay_sprite(CapacityPainting* painting, const uint8_t* sprite, int x, int y) {
+  const int rows = read_u16_le(sprite);
+  const uint8_t* p = sprite + 2;
+  for (int row = 0; row < rows; ++row) {
+    const int runs = *p++;
+    int column = 0;
+    for (int run = 0; run < runs; ++run) {
+      column += read_u16_le(p);
+      const int length = read_u16_le(p + 2);
+      p += 4;
+      lay_span(painting, x + column, y + row, length, p);
+      p += length;
+      column += length;
+    }
+  }
+}
+
 // Decodes an open PNG into `picture`; "" on success. Kept free of objects with destructors for setjmp.
 const char* decode_png(FILE* file, IndexedPicture* picture) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -103,6 +158,27 @@ void paint_expected_frame(const DemoDataFiles& data, int frame, int mouse_x, int
   for (int gy = 0; gy < 5; ++gy) {
     for (int gx = 0; gx < 5; ++gx) paint_sprite(sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125, picture);
   }
+}
+
+int64_t paint_frame_with_capacity(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y, int capacity,
+                                  uint8_t picture[PICTURE_BYTES]) {
+  static CapacityPainting painting;
+  for (std::vector<LineSpan>& line : painting.lines) line.clear();
+  painting.capacity = capacity;
+  painting.dropped = 0;
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    lay_span(&painting, 0, y, PICTURE_WIDTH, data.back.data() + y * PICTURE_WIDTH);
+  }
+  const uint8_t* sprite = data.sprite.data() + FRAME_OFFSETS[frame];
+  for (int gy = 0; gy < 5; ++gy) {
+    for (int gx = 0; gx < 5; ++gx) lay_sprite(&painting, sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125);
+  }
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    for (const LineSpan& span : painting.lines[y]) {
+      for (int p = span.start; p < span.end; ++p) picture[y * PICTURE_WIDTH + p] = span.pixels[p - span.first];
+    }
+  }
+  return painting.dropped;
 }
 
 uint8_t widen(uint8_t v) {

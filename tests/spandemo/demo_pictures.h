@@ -41,6 +41,14 @@ bool read_demo_data(const std::string& folder, DemoDataFiles* data);
 void paint_expected_frame(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y,
                           uint8_t picture[PICTURE_BYTES]);
 
+// Paints into `picture` what the demo shows when a line holds at most `capacity` spans: the insertions
+// that the demo makes (the 200 background rows, then every run of the 25 sprites of paint_expected_frame,
+// row by row, run by run), each clipped to the screen; a line's spans are the visible pieces of its
+// insertions, never merged, and an insertion after which its line would hold more than `capacity` is
+// dropped whole. Stored pixels are shown as they are. Returns the number of insertions dropped.
+int64_t paint_frame_with_capacity(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y, int capacity,
+                                  uint8_t picture[PICTURE_BYTES]);
+
 // The DAC intensity `v` as an 8-bit colour channel: its low six bits widened, 63 giving 255.
 uint8_t widen(uint8_t v);
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,9 +50,9 @@ std::vector<std::string> child_environment(const std::vector<std::string>& setti
 
 }  // namespace
 
-ProgramRun run_program(const std::string& program, const std::string& folder, const std::string& scratch,
-                       const std::vector<std::string>& settings) {
-  ProgramRun run = {false, -1, false, "", ""};
+StartedProgram start_program(const std::string& program, const std::string& folder, const std::string& scratch,
+                             const std::vector<std::string>& settings, const RunLimits& limits) {
+  StartedProgram started = {-1, scratch};
   const std::string out_path = scratch + "/stdout";
   const std::string err_path = scratch + "/stderr";
   // Everything the child needs is prepared before the fork, so the child only redirects and execs.
@@ -59,28 +60,47 @@ ProgramRun run_program(const std::string& program, const std::string& folder, co
   std::vector<char*> envp;
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  static char setpriv[] = "/usr/bin/setpriv";
+  static char user[] = "--reuid=65534";
+  static char group[] = "--regid=65534";
+  static char no_groups[] = "--clear-groups";
+  std::vector<char*> argv;
+  if (limits.as_nobody && geteuid() == 0) argv = {setpriv, user, group, no_groups};
+  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(nullptr);
+  struct rlimit file_size = {RLIM_INFINITY, RLIM_INFINITY};
+  if (limits.file_size != NO_FILE_SIZE_LIMIT) {
+    file_size.rlim_cur = static_cast<rlim_t>(limits.file_size);
+    file_size.rlim_max = static_cast<rlim_t>(limits.file_size);
+  }
 
   const pid_t pid = fork();
-  if (pid < 0) return run;
+  if (pid < 0) return started;
   if (pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int none = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || none < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    if (limits.file_size != NO_FILE_SIZE_LIMIT && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(127);
     dup2(none, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execve(program.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  started.pid = pid;
+  return started;
+}
 
+ProgramRun finish_program(const StartedProgram& started) {
+  ProgramRun run = {false, -1, 0, false, "", ""};
+  if (started.pid < 0) return run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_TIMEOUT_SECONDS);
   int wait_status = 0;
-  while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+  while (waitpid(started.pid, &wait_status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wait_status, 0);
+      kill(started.pid, SIGKILL);
+      waitpid(started.pid, &wait_status, 0);
       run.timed_out = true;
       break;
     }
@@ -90,10 +110,18 @@ ProgramRun run_program(const std::string& program, const std::string& folder, co
     run.exited = true;
     run.status = WEXITSTATUS(wait_status);
   }
-  run.out = read_text(out_path);
-  run.err = read_text(err_path);
+  if (!run.timed_out && WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
+  run.out = read_text(started.scratch + "/stdout");
+  run.err = read_text(started.scratch + "/stderr");
   return run;
 }
+
+ProgramRun run_program(const std::string& program, const std::string& folder, const std::string& scratch,
+                       const std::vector<std::string>& settings, const RunLimits& limits) {
+  return finish_program(start_program(program, folder, scratch, settings, limits));
+}
+
+std::string error_so_far(const StartedProgram& started) { return read_text(started.scratch + "/stderr"); }
 
 int count_lines(const std::string& text) {
   int lines = 0;

@@ -1,12 +1,20 @@
 // spandemo from start to end, run as a program in a folder holding its data: the pictures it shows
 // under the headless host, its refusal of missing, short and corrupt data files, and of settings
-// that do not parse, and a window that cannot open.
+// that do not parse, a window that cannot open, the screenshot replaced whole or not at all, and the
+// frames whose grid needs more spans on a line than fit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/spandemo/demo_pictures.h"
@@ -19,7 +27,40 @@ namespace fs = std::filesystem;
 const char* const DATA_FILES[] = {"sprite.bin", "back.bin", "palette.bin"};
 constexpr int DATA_FILE_SIZES[] = {SPRITE_SHEET_SIZE, PICTURE_BYTES, PALETTE_BYTES};
 
-// Each test gets a scratch folder with a fresh copy of the built data files in its "data" folder.
+// Every byte of the file at `path`; empty when it cannot be read.
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Makes the file at `path` hold exactly `bytes`.
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// The names in `folder` that look like the output writer's temporary files for `file`: ".<file>.XXXXXX".
+std::vector<std::string> temporaries_of(const std::string& folder, const std::string& file) {
+  std::vector<std::string> found;
+  const std::string start = "." + file + ".";
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(start, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// Bytes of an old screenshot that a run must either leave as they are or replace whole: more of them
+// than a new picture has, so that a picture written over them in place would leave some behind.
+std::vector<uint8_t> old_screenshot() {
+  std::vector<uint8_t> bytes(50000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+// Each test gets a scratch folder with a fresh copy of the built data files in its "data" folder. Both
+// are open to every user, so that runs as the unprivileged user can reach them.
 class Spandemo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,6 +68,8 @@ class Spandemo : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a scratch folder";
     root = pattern;
     data = root + "/data";
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     ASSERT_NO_FATAL_FAILURE(reset_data());
   }
   void TearDown() override {
@@ -51,6 +94,10 @@ class Spandemo : public ::testing::Test {
   ProgramRun run_headless(const std::string& passes, const std::string& mouse) {
     return run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + passes, "SPANDEMO_MOUSE=" + mouse,
                 "SPANDEMO_SCREENSHOT=" + shot()});
+  }
+  // Runs spandemo in the data folder with `settings` and `limits`, leaving the screenshot as it is.
+  ProgramRun run_with(const std::vector<std::string>& settings, const RunLimits& limits) {
+    return run_program(SPANDEMO_PROGRAM, data, root, settings, limits);
   }
   std::string shot() const { return root + "/shot.png"; }
   std::string data_file(const char* name) const { return data + "/" + name; }
@@ -157,6 +204,9 @@ TEST_F(SpandemoHeadless, WithoutPassesOrMouseRunsOnePassWithTheMouseInTheCentre)
 enum Spoiling : uint8_t {
   REMOVED,
   ONE_BYTE_SHORT,
+  MADE_A_FOLDER,        // a folder of that name in its place
+  READ_FAILS,           // opens, but reading it fails (a link to this process's memory, whose start is unmapped)
+  UNREADABLE,           // no one may read it (binding root only when run as the unprivileged user)
   LENGTH_HIGH_BYTE,     // a run of the frame 256 pixels longer
   SKIP_HIGH_BYTE,       // a run of the frame starting 256 pixels further right
   ROW_COUNT_HIGH_BYTE,  // the frame 256 rows taller
@@ -179,6 +229,20 @@ void spoil(const std::string& data, const char* name, Spoiling how, int frame) {
   }
   if (how == ONE_BYTE_SHORT) {
     fs::resize_file(path, fs::file_size(path) - 1);
+    return;
+  }
+  if (how == MADE_A_FOLDER) {
+    fs::remove(path);
+    fs::create_directory(path);
+    return;
+  }
+  if (how == READ_FAILS) {
+    fs::remove(path);
+    fs::create_symlink("/proc/self/mem", path);
+    return;
+  }
+  if (how == UNREADABLE) {
+    fs::permissions(path, fs::perms::none);
     return;
   }
   DemoDataFiles files;
@@ -248,6 +312,46 @@ TEST_F(SpandemoData, MissingShortOrCorruptFileIsRefusedBeforeTheDisplayChanges) 
   }
 }
 
+TEST_F(SpandemoData, RefusalSaysWhyWithTheSystemsOwnWordsAndKeepsTheOldScreenshot) {
+  const struct {
+    const char* file;
+    Spoiling how;
+    const char* reason;
+  } cases[] = {
+      {"sprite.bin", REMOVED, "cannot open: No such file or directory"},
+      {"palette.bin", REMOVED, "cannot open: No such file or directory"},
+      {"back.bin", UNREADABLE, "cannot open: Permission denied"},
+      {"sprite.bin", MADE_A_FOLDER, "is a folder"},
+      {"back.bin", MADE_A_FOLDER, "is a folder"},
+      {"sprite.bin", READ_FAILS, "cannot read: Input/output error"},
+      {"sprite.bin", ONE_BYTE_SHORT, "holds 13386 of its 13387 bytes"},
+      {"back.bin", ONE_BYTE_SHORT, "holds 63999 of its 64000 bytes"},
+      {"palette.bin", ONE_BYTE_SHORT, "holds 767 of its 768 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.reason);
+    ASSERT_NO_FATAL_FAILURE(reset_data());
+    ASSERT_NO_FATAL_FAILURE(spoil(data, c.file, c.how, 0));
+    ASSERT_NO_FATAL_FAILURE(write_bytes(shot(), old_screenshot()));
+    if (c.how == UNREADABLE && geteuid() == 0) {
+      // The unprivileged user may replace the screenshot in its folder: the refusal is the data file's.
+      ASSERT_EQ(chown(root.c_str(), NOBODY, NOBODY), 0);
+      ASSERT_EQ(chown(shot().c_str(), NOBODY, NOBODY), 0);
+    }
+    const ProgramRun result =
+        run_with({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=3", "SPANDEMO_SCREENSHOT=" + shot()},
+                 RunLimits{NO_FILE_SIZE_LIMIT, c.how == UNREADABLE});
+    ASSERT_FALSE(result.timed_out);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("spandemo: ") + c.file + ": " + c.reason + "\n");
+    // The screenshot's output was opened before the data were loaded, and given up.
+    EXPECT_TRUE(read_bytes(shot()) == old_screenshot());
+    EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SpandemoData, LongerFileLoadsAsIfCutAtItsSize) {
   for (int f = 0; f < 3; ++f) {
     SCOPED_TRACE(DATA_FILES[f]);
@@ -313,6 +417,244 @@ TEST_F(SpandemoEnvironment, WindowThatCannotOpenNamesTheHeadlessHostAndEndsWithS
   EXPECT_EQ(count_lines(result.err), 1) << result.err;
   EXPECT_NE(result.err.find("SPANDEMO_HOST=headless"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(shot()));
+  EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
+}
+
+using SpandemoScreenshot = Spandemo;
+
+TEST_F(SpandemoScreenshot, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
+  // Folders beside the data: one that refuses writing (to its owner only when the run is not root's own),
+  // a file where a folder should be, a folder where the screenshot should be.
+  const std::string locked = root + "/locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string plain = root + "/plain";
+  ASSERT_NO_FATAL_FAILURE(write_bytes(plain, {1, 2, 3}));
+  const std::string folder = root + "/folder.png";
+  fs::create_directory(folder);
+  const struct {
+    std::string path;
+    const char* cause;
+    bool as_nobody;
+  } cases[] = {
+      {locked + "/shot.png", "Permission denied", true},
+      {root + "/missing/shot.png", "No such file or directory", false},
+      {plain + "/shot.png", "Not a directory", false},
+      {folder, "Is a directory", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    // So many passes that a run which started them would not end within the time limit.
+    const ProgramRun result = run_with(
+        {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=2147483647", "SPANDEMO_SCREENSHOT=" + c.path},
+        RunLimits{NO_FILE_SIZE_LIMIT, c.as_nobody});
+    ASSERT_FALSE(result.timed_out) << "passes were run";
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "spandemo: SPANDEMO_SCREENSHOT: cannot create \"" + c.path + "\": " + c.cause + "\n");
+    EXPECT_FALSE(fs::is_regular_file(c.path));
+    EXPECT_TRUE(fs::is_empty(locked));
+    EXPECT_TRUE(fs::is_empty(folder));
+    DemoDataFiles after;
+    ASSERT_TRUE(read_demo_data(data, &after));
+    EXPECT_TRUE(after.sprite == files.sprite && after.back == files.back && after.palette == files.palette);
+  }
+}
+
+TEST_F(SpandemoScreenshot, FileSizeLimitTooSmallForThePictureKeepsTheOldScreenshot) {
+  ASSERT_NO_FATAL_FAILURE(write_bytes(shot(), old_screenshot()));
+  // Room for the messages, not for the picture (about 10,000 bytes).
+  const ProgramRun result =
+      run_with({"SPANDEMO_HOST=headless", "SPANDEMO_SCREENSHOT=" + shot()}, RunLimits{4096, false});
+  ASSERT_FALSE(result.timed_out);
+  ASSERT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "spandemo: SPANDEMO_SCREENSHOT: cannot write \"" + shot() + "\": File too large\n");
+  EXPECT_TRUE(read_bytes(shot()) == old_screenshot());
+  EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
+}
+
+TEST_F(SpandemoScreenshot, ExistingScreenshotIsReplacedWholeAndKeepsItsPermissions) {
+  // The picture that a new file gets, to compare the replaced one with byte for byte.
+  const std::string fresh = root + "/fresh.png";
+  const std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=4", "SPANDEMO_MOUSE=200,40"};
+  std::vector<std::string> fresh_settings = settings;
+  fresh_settings.push_back("SPANDEMO_SCREENSHOT=" + fresh);
+  const ProgramRun first = run_with(fresh_settings, RunLimits{NO_FILE_SIZE_LIMIT, false});
+  ASSERT_TRUE(first.exited && first.status == 0) << first.err;
+  const std::vector<uint8_t> picture = read_bytes(fresh);
+  ASSERT_LT(picture.size(), old_screenshot().size());
+
+  const fs::perms modes[] = {
+      fs::perms::owner_read | fs::perms::owner_write,
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+      fs::perms::owner_all | fs::perms::group_write,
+  };
+  std::vector<std::string> shot_settings = settings;
+  shot_settings.push_back("SPANDEMO_SCREENSHOT=" + shot());
+  for (const fs::perms mode : modes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ASSERT_NO_FATAL_FAILURE(write_bytes(shot(), old_screenshot()));
+    fs::permissions(shot(), mode);
+    const ProgramRun result = run_with(shot_settings, RunLimits{NO_FILE_SIZE_LIMIT, false});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(read_bytes(shot()) == picture) << read_bytes(shot()).size() << " bytes";
+    EXPECT_EQ(fs::status(shot()).permissions(), mode);
+    EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
+  }
+  static IndexedPicture shown;
+  ASSERT_EQ(read_indexed_png(shot(), &shown), "");
+  expect_frame(shown, 3, 100, 40);
+}
+
+// One band of rows of a test sprite: rows first to last, each with `runs` runs of `length` pixels at
+// columns column, column + step, ...
+struct RowBand {
+  int first;
+  int last;
+  int runs;
+  int column;
+  int step;
+  int length;
+};
+
+constexpr int MAX_BANDS = 2;
+
+// A sprite of `rows` rows whose runs are those of the bands (rows outside them hold none), coloured
+// so that the runs differ, never transparent.
+std::vector<uint8_t> banded_sprite(int rows, const RowBand (&bands)[MAX_BANDS]) {
+  std::vector<uint8_t> sprite = {static_cast<uint8_t>(rows), 0};
+  for (int row = 0; row < rows; ++row) {
+    const RowBand* band = nullptr;
+    for (const RowBand& b : bands) {
+      if (b.runs > 0 && row >= b.first && row <= b.last) band = &b;
+    }
+    if (band == nullptr) {
+      sprite.push_back(0);
+      continue;
+    }
+    sprite.push_back(static_cast<uint8_t>(band->runs));
+    int at = 0;
+    for (int run = 0; run < band->runs; ++run) {
+      const int column = band->column + run * band->step;
+      sprite.insert(sprite.end(), {static_cast<uint8_t>(column - at), 0, static_cast<uint8_t>(band->length), 0});
+      for (int i = 0; i < band->length; ++i) sprite.push_back(static_cast<uint8_t>((row * 7 + run * 3 + i) % 250));
+      at = column + band->length;
+    }
+  }
+  return sprite;
+}
+
+// `count` in decimal with commas between groups of three digits.
+std::string with_commas(int64_t count) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+constexpr int SPANS_A_LINE = 64;  // the capacity of a line, as the README states it
+
+using SpandemoCapacity = Spandemo;
+
+TEST_F(SpandemoCapacity, FrameThatCanOverflowALineIsWarnedOfAndItsDroppedRunsCountedAndLeftOut) {
+  const struct {
+    const char* name;
+    int frame;  // replaced in the demo's sheet; the passes show frames 0 to this one
+    int rows;
+    RowBand bands[MAX_BANDS];
+    int need;  // spans a line can need, as warned; 0 when no warning is due
+  } cases[] = {
+      {"7 runs a row", 3, 30, {{0, 29, 7, 0, 2, 1}, {}}, 71},
+      {"6 runs a row fit", 4, 30, {{0, 29, 6, 0, 2, 1}, {}}, 0},
+      // 4 runs a row alone fit (41 spans), but rows 0 to 9 of one grid row share their lines with rows
+      // 50 to 59 of the grid row above, whose runs lie in the gaps between theirs.
+      {"4 runs in rows 50 apart", 6, 60, {{0, 9, 4, 0, 6, 2}, {50, 59, 4, 3, 6, 1}}, 81},
+      {"20 runs a row", 1, 11, {{0, 10, 20, 0, 2, 1}, {}}, 201},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(reset_data());
+    int32_t offset = 0;
+    int32_t size = 0;
+    frame_slot(c.frame, &offset, &size);
+    const std::vector<uint8_t> sprite = banded_sprite(c.rows, c.bands);
+    ASSERT_LE(sprite.size(), static_cast<size_t>(size));
+    std::fill(files.sprite.begin() + offset, files.sprite.begin() + offset + size, 0);
+    std::copy(sprite.begin(), sprite.end(), files.sprite.begin() + offset);
+    ASSERT_NO_FATAL_FAILURE(write_bytes(data_file("sprite.bin"), files.sprite));
+
+    const ProgramRun result = run_headless(std::to_string(c.frame + 1), "320,100");
+    ASSERT_FALSE(result.timed_out);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+
+    // What the demo should show and how many runs it should leave out, over every pass.
+    static uint8_t want[PICTURE_BYTES];
+    int64_t dropped = 0;
+    for (int frame = 0; frame <= c.frame; ++frame) {
+      dropped += paint_frame_with_capacity(files, frame, 160, 100, SPANS_A_LINE, want);
+    }
+    std::string expected_err;
+    if (c.need != 0) {
+      expected_err = "spandemo: sprite.bin: frame " + std::to_string(c.frame) + " can need " + std::to_string(c.need) +
+                     " spans on a line of the grid, at most 64 fit; runs that do not fit are not drawn\n";
+      EXPECT_GT(dropped, 0);
+      expected_err += "spandemo: " + with_commas(dropped) +
+                      " sprite runs did not fit their lines (at most 64 spans a line) and were not drawn\n";
+    } else {
+      EXPECT_EQ(dropped, 0);
+    }
+    EXPECT_EQ(result.err, expected_err);
+
+    static IndexedPicture picture;
+    ASSERT_EQ(read_indexed_png(shot(), &picture), "");
+    const std::string difference = compare_pictures(picture.pixels, want);
+    EXPECT_TRUE(difference.empty()) << difference;
+    // Where runs were dropped they are missing from the picture.
+    static uint8_t every_run[PICTURE_BYTES];
+    paint_expected_frame(files, c.frame, 160, 100, every_run);
+    EXPECT_EQ(compare_pictures(want, every_run).empty(), dropped == 0);
+  }
+}
+
+TEST_F(SpandemoCapacity, WarningComesBeforeThePassesAndASignalLeavesTheOldScreenshotAndNoTemporaryFile) {
+  int32_t offset = 0;
+  int32_t size = 0;
+  frame_slot(8, &offset, &size);
+  const RowBand bands[MAX_BANDS] = {{0, 19, 7, 0, 2, 1}, {}};
+  const std::vector<uint8_t> sprite = banded_sprite(20, bands);
+  std::copy(sprite.begin(), sprite.end(), files.sprite.begin() + offset);
+  ASSERT_NO_FATAL_FAILURE(write_bytes(data_file("sprite.bin"), files.sprite));
+  ASSERT_NO_FATAL_FAILURE(write_bytes(shot(), old_screenshot()));
+
+  const StartedProgram started =
+      start_program(SPANDEMO_PROGRAM, data, root,
+                    {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=2147483647", "SPANDEMO_SCREENSHOT=" + shot()},
+                    RunLimits{NO_FILE_SIZE_LIMIT, false});
+  ASSERT_GT(started.pid, 0);
+  const std::string warning =
+      "spandemo: sprite.bin: frame 8 can need 71 spans on a line of the grid, at most 64 fit; runs that do not fit "
+      "are not drawn\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_TIMEOUT_SECONDS / 2);
+  while (error_so_far(started) != warning && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  EXPECT_EQ(waitpid(started.pid, &status, WNOHANG), 0) << "the demo ended on its own";
+  EXPECT_EQ(temporaries_of(root, "shot.png").size(), 1u) << "the screenshot's output is open while the passes run";
+  kill(started.pid, SIGTERM);
+  const ProgramRun result = finish_program(started);
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(result.err, warning);
+  EXPECT_TRUE(read_bytes(shot()) == old_screenshot());
+  EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
 }
 
 }  // namespace
