@@ -39,8 +39,10 @@ static bool block_is_whole(uint8_t* block, size_t got, int32_t size, AssetError*
 // first `size` bytes in one read. The reasons carry the system's error text where there is one.
 static uint8_t* load_block(const char* path, const char* file, int32_t size, AssetError* error) {
   error->file = file;
+  error->missing = false;
   FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) {
+    error->missing = errno == ENOENT;
     std::snprintf(error->reason, sizeof error->reason, "cannot open: %s", std::strerror(errno));
     return nullptr;
   }

@@ -33,6 +33,7 @@ struct AssetError {
   char reason[96];   // e.g. "cannot open: No such file or directory", "is a folder",
                      // "cannot read: Input/output error", "holds 100 of its 64000 bytes",
                      // "not enough memory for its 64000 bytes"
+  bool missing;      // the file does not exist
 };
 
 // The three data files' bytes already at hand, each with its length, for load_assets_from_memory.

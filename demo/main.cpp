@@ -1,6 +1,11 @@
 // spandemo: loads its data, then shows the sprite grid over the background, following the mouse, until a key waits.
+#include <limits.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
@@ -35,6 +40,20 @@ static void warn_of_overfull_frames() {
   }
 }
 
+// Where `cmake --install` puts the data files; the build names it.
+static const char INSTALLED_DATA[] = SPANDEMO_INSTALLED_DATA;
+
+// Whether the installed data is there and in a folder other than the current one, so that a missing data
+// file is worth a word about where to run the demo.
+static bool installed_data_elsewhere() {
+  char installed[PATH_MAX];
+  char current[PATH_MAX];
+  char sheet[PATH_MAX];
+  std::snprintf(sheet, sizeof sheet, "%s/sprite.bin", INSTALLED_DATA);
+  if (access(sheet, R_OK) != 0 || realpath(INSTALLED_DATA, installed) == nullptr) return false;
+  return realpath(".", current) == nullptr || std::strcmp(installed, current) != 0;
+}
+
 int main() {
   // A closed pipe or a file size limit then fails the screenshot's write, which is reported, instead of
   // ending the demo.
@@ -52,9 +71,14 @@ int main() {
     host_close();
     return 1;
   }
-  AssetError error;
+  AssetError error = {};
   if (!load_assets(&error)) {
-    std::fprintf(stderr, "spandemo: %s: %s\n", error.file, error.reason);
+    if (error.missing && installed_data_elsewhere()) {
+      std::fprintf(stderr, "spandemo: %s: %s (the installed data lies in %s: run spandemo there)\n", error.file,
+                   error.reason, INSTALLED_DATA);
+    } else {
+      std::fprintf(stderr, "spandemo: %s: %s\n", error.file, error.reason);
+    }
     host_close();
     return 1;
   }
