@@ -55,6 +55,16 @@ for k in range(10):
 back = Image.frombytes("P", (320, 200), bytes((x ^ y) % 256 for y in range(200) for x in range(320)))
 back.putpalette(palette)
 back.save(f"{folder}/back.pcx")
+# The same kind of pictures as PNGs: an RGB background and RGBA frames, 60 drawn colours in all.
+Image.frombytes("RGB", (320, 200), bytes(v for y in range(200) for x in range(320)
+                                         for v in ((x // 40) * 30, (y // 50) * 60, 90))).save(f"{folder}/back.png")
+for k in range(10):
+    frame = Image.new("RGBA", (12, 10), (0, 0, 0, 0))
+    for y in range(10):
+        for x in range(12):
+            if (x - 6) ** 2 + (y - 5) ** 2 < 9 + k:
+                frame.putpixel((x, y), (250 - 20 * k, 10 * x, 200, 255))
+    frame.save(f"{folder}/frame{k}.png")
 PY
 }
 
@@ -73,7 +83,28 @@ while read -r name; do
         SPANDEMO_SCREENSHOT=shot.png bash -euo pipefail "$work/$name.sh" > log.txt 2>&1); then
     echo "$name: the recipe failed:"; cat "$dir/log.txt"; failed=$((failed + 1)); continue
   fi
-  if [ "$name" = whole-path ]; then
+  if [ "$name" = pillow-frames ]; then
+    # Every picture became a PCX on one palette: its drawn pixels in their own colours, see-through at 255.
+    /usr/bin/python3 - "$dir" <<'PY' || failed=$((failed + 1))
+import sys
+from PIL import Image
+folder = sys.argv[1]
+palette = None
+for name in ["back"] + [f"frame{k}" for k in range(10)]:
+    png = Image.open(f"{folder}/{name}.png").convert("RGBA")
+    pcx = Image.open(f"{folder}/{name}.pcx")
+    if pcx.mode != "P" or pcx.size != png.size:
+        sys.exit(f"pillow-frames: {name}.pcx is not a 256-colour picture of the PNG's size")
+    if palette is not None and pcx.getpalette() != palette:
+        sys.exit(f"pillow-frames: {name}.pcx has a palette of its own")
+    palette = pcx.getpalette()
+    for (r, g, b, a), index in zip(png.getdata(), pcx.getdata()):
+        if (a < 128) != (index == 255):
+            sys.exit(f"pillow-frames: {name}.pcx: index 255 is not exactly where the PNG is see-through")
+        if a >= 128 and tuple(palette[3 * index:3 * index + 3]) != (r, g, b):
+            sys.exit(f"pillow-frames: {name}.pcx: index {index} does not hold the colour {(r, g, b)}")
+PY
+  elif [ "$name" = whole-path ]; then
     # The demo ran on the data the recipe made: the sheet, the palette and the background as given.
     ok=1
     [ -f "$dir/shot.png" ] || { echo "$name: spandemo wrote no screenshot"; ok=0; }
