@@ -91,6 +91,39 @@ void report_screenshot_failure(const char* step, const char* cause) {
   keep_on_one_line(host.message);
 }
 
+// SPANDEMO_RATE: a whole number of passes per second from RATE_MIN to RATE_MAX, or "max" (RATE_UNPACED).
+bool parse_rate(const char* text, uint32_t* rate) {
+  if (std::strcmp(text, "max") == 0) {
+    *rate = RATE_UNPACED;
+    return true;
+  }
+  const char* p = text;
+  uint32_t value = 0;
+  if (!read_number(&p, RATE_MAX, &value) || *p != '\0' || value < RATE_MIN) return false;
+  *rate = value;
+  return true;
+}
+
+// A file name from the environment variable `name` into `path` (capacity bytes); *given tells whether the
+// variable is set. False, with a line naming the variable in `message`, for an empty or too long name.
+bool read_file_setting(const char* name, char* path, int path_capacity, bool* given, char* message, int capacity) {
+  *given = false;
+  const char* value = std::getenv(name);
+  if (value == nullptr) return true;
+  const size_t length = std::strlen(value);
+  if (length == 0) {
+    std::snprintf(message, capacity, "%s: the file name is empty", name);
+    return false;
+  }
+  if (length >= static_cast<size_t>(path_capacity)) {
+    std::snprintf(message, capacity, "%s: the file name is longer than %d bytes", name, path_capacity - 1);
+    return false;
+  }
+  std::memcpy(path, value, length + 1);
+  *given = true;
+  return true;
+}
+
 }  // namespace
 
 int host_read_settings(HostSettings* settings, char* message, int capacity) {
@@ -101,6 +134,8 @@ int host_read_settings(HostSettings* settings, char* message, int capacity) {
   settings->mouse_count = 1;
   settings->screenshot = false;
   settings->screenshot_path[0] = '\0';
+  settings->record = false;
+  settings->record_path[0] = '\0';
 
   const char* kind = std::getenv("SPANDEMO_HOST");
   if (kind != nullptr) {
@@ -115,20 +150,22 @@ int host_read_settings(HostSettings* settings, char* message, int capacity) {
     }
   }
 
-  const char* path = std::getenv("SPANDEMO_SCREENSHOT");
-  if (path != nullptr) {
-    const size_t length = std::strlen(path);
-    if (length == 0) {
-      std::snprintf(message, capacity, "SPANDEMO_SCREENSHOT: the file name is empty");
-      return HOST_BAD_SETTING;
-    }
-    if (length >= SCREENSHOT_PATH_CAPACITY) {
-      std::snprintf(message, capacity, "SPANDEMO_SCREENSHOT: the file name is longer than %d bytes",
-                    SCREENSHOT_PATH_CAPACITY - 1);
-      return HOST_BAD_SETTING;
-    }
-    std::memcpy(settings->screenshot_path, path, length + 1);
-    settings->screenshot = true;
+  if (!read_file_setting("SPANDEMO_SCREENSHOT", settings->screenshot_path, SCREENSHOT_PATH_CAPACITY,
+                         &settings->screenshot, message, capacity) ||
+      !read_file_setting("SPANDEMO_RECORD", settings->record_path, RECORD_PATH_CAPACITY, &settings->record,
+                         message, capacity)) {
+    return HOST_BAD_SETTING;
+  }
+
+  // A window shows a pass per refresh of the display; headless passes run as fast as they go.
+  settings->rate = settings->kind == HOST_WINDOW ? DISPLAY_REFRESH_RATE : RATE_UNPACED;
+  const char* rate = std::getenv("SPANDEMO_RATE");
+  if (rate != nullptr && !parse_rate(rate, &settings->rate)) {
+    quote_value(rate, quoted);
+    std::snprintf(message, capacity,
+                  "SPANDEMO_RATE: \"%s\" is not a number of passes per second from %u to %u, or \"max\"", quoted,
+                  RATE_MIN, RATE_MAX);
+    return HOST_BAD_SETTING;
   }
 
   // The scripted input belongs to the headless host; the window host takes its input from the window.

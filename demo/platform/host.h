@@ -24,6 +24,11 @@ constexpr uint32_t PASSES_MAX = 2147483647;      // largest SPANDEMO_PASSES
 constexpr uint32_t DEFAULT_PASSES = 1;
 constexpr uint16_t DEFAULT_MOUSE_X = 320;        // default SPANDEMO_MOUSE, in mouse-driver units
 constexpr uint16_t DEFAULT_MOUSE_Y = 100;
+constexpr uint32_t DISPLAY_REFRESH_RATE = 70;    // refreshes per second of the 320 x 200 mode
+constexpr uint32_t RATE_MIN = 1;                 // SPANDEMO_RATE's range, in passes per second
+constexpr uint32_t RATE_MAX = 1000;
+constexpr uint32_t RATE_UNPACED = 0;             // SPANDEMO_RATE=max: passes as fast as they run
+constexpr int RECORD_PATH_CAPACITY = 4096;       // bytes of SPANDEMO_RECORD, its end included
 
 // One scripted mouse position in the mouse driver's range.
 struct MousePosition {
@@ -39,6 +44,11 @@ struct HostSettings {
   int mouse_count;
   bool screenshot;                                // a picture is written at the switch to text mode
   char screenshot_path[SCREENSHOT_PATH_CAPACITY];
+  uint32_t rate;                                  // passes per second the pace allows, or RATE_UNPACED;
+                                                  // DISPLAY_REFRESH_RATE in a window and RATE_UNPACED
+                                                  // headless unless SPANDEMO_RATE says otherwise
+  bool record;                                    // the frames shown are written as an animated GIF
+  char record_path[RECORD_PATH_CAPACITY];
 };
 
 // The host: its settings once open, the screenshot being written, and what went wrong.
@@ -53,7 +63,8 @@ struct Host {
 
 extern Host host;
 
-// Reads the environment (SPANDEMO_HOST, SPANDEMO_PASSES, SPANDEMO_MOUSE, SPANDEMO_SCREENSHOT) into
+// Reads the environment (SPANDEMO_HOST, SPANDEMO_PASSES, SPANDEMO_MOUSE, SPANDEMO_SCREENSHOT,
+// SPANDEMO_RATE, SPANDEMO_RECORD) into
 // `settings`; HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
 int host_read_settings(HostSettings* settings, char* message, int capacity);
 

@@ -20,7 +20,8 @@
 
 namespace {
 
-const char* const HOST_VARIABLES[] = {"SPANDEMO_HOST", "SPANDEMO_PASSES", "SPANDEMO_MOUSE", "SPANDEMO_SCREENSHOT"};
+const char* const HOST_VARIABLES[] = {"SPANDEMO_HOST",       "SPANDEMO_PASSES", "SPANDEMO_MOUSE",
+                                      "SPANDEMO_SCREENSHOT", "SPANDEMO_RATE",   "SPANDEMO_RECORD"};
 // Variables that the window tests change to keep SDL from finding a display.
 const char* const DISPLAY_VARIABLES[] = {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"};
 constexpr int SAVED_VARIABLES = std::size(HOST_VARIABLES) + std::size(DISPLAY_VARIABLES);
@@ -180,6 +181,52 @@ TEST_F(HostEnvironment, AcceptsGoodValues) {
     EXPECT_EQ(host.settings.mouse[c.expected_count - 1].y, c.last.y);
     EXPECT_FALSE(host.settings.screenshot);
     EXPECT_EQ(host_close(), HOST_OK);
+  }
+}
+
+TEST_F(HostEnvironment, RateAndRecordingFollowTheirVariables) {
+  const std::string long_path(RECORD_PATH_CAPACITY, 'r');
+  const struct {
+    const char* host;
+    const char* rate;
+    const char* record;
+    int status;
+    uint32_t expected_rate;  // when the status is HOST_OK
+    const char* named;       // the variable a refusal names
+  } cases[] = {
+      {"window", nullptr, nullptr, HOST_OK, 70, ""},
+      {"headless", nullptr, nullptr, HOST_OK, RATE_UNPACED, ""},
+      {"headless", "1", nullptr, HOST_OK, 1, ""},
+      {"window", "1000", nullptr, HOST_OK, 1000, ""},
+      {"window", "max", "run.gif", HOST_OK, RATE_UNPACED, ""},
+      {"headless", "35", "run.gif", HOST_OK, 35, ""},
+      {"window", "0", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"window", "1001", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"headless", "", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"headless", "Max", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"headless", "70 ", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"headless", "-5", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"headless", "12.5", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
+      {"headless", nullptr, "", HOST_BAD_SETTING, 0, "SPANDEMO_RECORD"},
+      {"window", nullptr, long_path.c_str(), HOST_BAD_SETTING, 0, "SPANDEMO_RECORD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HOST=" << c.host << " RATE=" << (c.rate ? c.rate : "(unset)")
+                                    << " RECORD=" << (c.record ? c.record : "(unset)"));
+    put_env("SPANDEMO_HOST", c.host);
+    put_env("SPANDEMO_RATE", c.rate);
+    put_env("SPANDEMO_RECORD", c.record);
+    HostSettings settings;
+    char message[HOST_MESSAGE_CAPACITY] = "";
+    ASSERT_EQ(host_read_settings(&settings, message, HOST_MESSAGE_CAPACITY), c.status) << message;
+    if (c.status == HOST_OK) {
+      EXPECT_EQ(settings.rate, c.expected_rate);
+      EXPECT_EQ(settings.record, c.record != nullptr);
+      if (c.record != nullptr) EXPECT_STREQ(settings.record_path, c.record);
+    } else {
+      EXPECT_NE(std::string(message).find(c.named), std::string::npos) << message;
+      EXPECT_EQ(std::string(message).find('\n'), std::string::npos) << message;
+    }
   }
 }
 
