@@ -222,7 +222,9 @@ TEST_F(HostEnvironment, RateAndRecordingFollowTheirVariables) {
     if (c.status == HOST_OK) {
       EXPECT_EQ(settings.rate, c.expected_rate);
       EXPECT_EQ(settings.record, c.record != nullptr);
-      if (c.record != nullptr) EXPECT_STREQ(settings.record_path, c.record);
+      if (c.record != nullptr) {
+        EXPECT_STREQ(settings.record_path, c.record);
+      }
     } else {
       EXPECT_NE(std::string(message).find(c.named), std::string::npos) << message;
       EXPECT_EQ(std::string(message).find('\n'), std::string::npos) << message;
