@@ -83,7 +83,7 @@ std::vector<std::string> list_folder(const std::string& path) {
   return names;
 }
 
-ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string>& args) {
+ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args) {
   std::string out_path = folder + "/../" + std::filesystem::path(folder).filename().string() + ".stdout";
   std::string err_path = folder + "/../" + std::filesystem::path(folder).filename().string() + ".stderr";
   pid_t child = fork();
@@ -94,10 +94,10 @@ ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string
     dup2(out, 1);
     dup2(err, 2);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(SKIPCONV_PATH));
+    argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(SKIPCONV_PATH, argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   ProgramRun run = {-1, "", ""};
@@ -112,4 +112,8 @@ ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string
   std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return run;
+}
+
+ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string>& args) {
+  return run_program(SKIPCONV_PATH, folder, args);
 }

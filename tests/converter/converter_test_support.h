@@ -2,6 +2,8 @@
 // temporary folders and running the built skipconv program (the plain decoders are in fuzz/plain_decoders.h).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,5 +42,20 @@ struct ProgramRun {
   std::string errors;  // everything on standard error
 };
 
-// Runs the built skipconv with args (passed unchanged, no shell) in folder.
+// Runs the program at path with args (passed unchanged, no shell) in folder.
+ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args);
+// Runs the built skipconv with args in folder.
 ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string>& args);
+
+// A test with an empty folder of its own (`folder`), made before it and removed after it.
+class TempFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = make_temp_folder();
+    ASSERT_FALSE(folder.empty());
+  }
+  void TearDown() override { remove_temp_folder(folder); }
+  // The name `name` inside the test's folder.
+  std::string path(const std::string& name) const { return folder + "/" + name; }
+  std::string folder;
+};

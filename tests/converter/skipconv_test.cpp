@@ -13,16 +13,7 @@ const std::string USAGE = "\n.Usage : SKIPCONV <pcx-filename> <output-filename>\
 const std::string FILE_ERROR = "File error.\n";
 
 // Each test gets an empty folder of its own, removed afterwards.
-class SkipconvProgram : public testing::Test {
- protected:
-  void SetUp() override {
-    folder = make_temp_folder();
-    ASSERT_FALSE(folder.empty());
-  }
-  void TearDown() override { remove_temp_folder(folder); }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-  std::string folder;
-};
+using SkipconvProgram = TempFolderTest;
 
 // The 4 x 3 picture 255 255 255 255 / 1 2 255 255 / 255 255 255 4 and its whole sprite.
 const Bytes SMALL_INDICES = {255, 255, 255, 255, 1, 2, 255, 255, 255, 255, 255, 4};

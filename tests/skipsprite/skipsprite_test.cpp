@@ -12,16 +12,7 @@
 namespace {
 
 // Each test gets an empty folder of its own, removed afterwards.
-class SkipspriteProgram : public testing::Test {
- protected:
-  void SetUp() override {
-    folder = make_temp_folder();
-    ASSERT_FALSE(folder.empty());
-  }
-  void TearDown() override { remove_temp_folder(folder); }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-  std::string folder;
-};
+using SkipspriteProgram = TempFolderTest;
 
 // The 4 x 3 picture 255 255 255 255 / 1 2 255 255 / 255 255 255 4 and its whole sprite.
 const Bytes SMALL_INDICES = {255, 255, 255, 255, 1, 2, 255, 255, 255, 255, 255, 4};

@@ -9,36 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args) {
-  const std::string out_path = folder + ".stdout";
-  const std::string err_path = folder + ".stderr";
-  pid_t child = fork();
-  if (child == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  ProgramRun run = {-1, "", ""};
-  int wait_status = 0;
-  if (child > 0 && waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
-    run.status = WEXITSTATUS(wait_status);
-  Bytes out = read_file(out_path);
-  Bytes err = read_file(err_path);
-  run.output.assign(out.begin(), out.end());
-  run.errors.assign(err.begin(), err.end());
-  std::remove(out_path.c_str());
-  std::remove(err_path.c_str());
-  return run;
-}
-
 ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args) {
   return run_program(SKIPSPRITE_PATH, folder, args);
 }

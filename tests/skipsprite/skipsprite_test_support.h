@@ -8,9 +8,6 @@
 
 #include "tests/converter/converter_test_support.h"
 
-// Runs the program at path with args (passed unchanged, no shell) in folder.
-ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args);
-
 // Runs the built skipsprite with args in folder.
 ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args);
 
