@@ -124,7 +124,8 @@ ImagePart changed_part(const Recording* recording, const uint8_t frame[FRAME_BYT
   }
   int transparent = 0;
   while (transparent < DAC_ENTRIES && used[transparent]) ++transparent;
-  return {left, top, right - left + 1, bottom - top + 1, transparent < DAC_ENTRIES ? transparent : NO_TRANSPARENT_COLOR};
+  if (transparent == DAC_ENTRIES) transparent = NO_TRANSPARENT_COLOR;
+  return {left, top, right - left + 1, bottom - top + 1, transparent};
 }
 
 // Writes one image: its graphics control extension with `delay`, its descriptor (with a local colour map

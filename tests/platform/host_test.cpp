@@ -657,14 +657,15 @@ TEST_F(Recording, NoPassGivesOneImageOfThePictureAtTheSwitchToTextMode) {
 
 TEST_F(Recording, FileThatCannotBeCreatedOrWrittenIsNamedWithTheCause) {
   const std::string shot = temp_file("beside.png");
+  const std::string missing = testing::TempDir() + "no-such-folder/run.gif";
   const struct {
     std::string record;
     const char* screenshot;  // also asked for, or null
     int open_status;
     std::string message;
   } cases[] = {
-      {testing::TempDir() + "no-such-folder/run.gif", nullptr, HOST_RECORDING_FAILED,
-       "SPANDEMO_RECORD: cannot create \"" + testing::TempDir() + "no-such-folder/run.gif\": No such file or directory"},
+      {missing, nullptr, HOST_RECORDING_FAILED,
+       "SPANDEMO_RECORD: cannot create \"" + missing + "\": No such file or directory"},
       // The screenshot's output, opened first, is given up with it.
       {testing::TempDir(), shot.c_str(), HOST_RECORDING_FAILED,
        "SPANDEMO_RECORD: cannot create \"" + testing::TempDir() + "\": Is a directory"},

@@ -13,7 +13,9 @@ output=$(realpath "$3")
 passes=30
 path=$(awk -v n=$passes 'BEGIN {
   pi = atan2(0, -1)
-  for (k = 0; k < n; k++) printf "%s%d,%d", (k ? " " : ""), 320 + 200 * sin(2 * pi * k / n), 100 + 45 * sin(4 * pi * k / n)
+  for (k = 0; k < n; k++) {
+    printf "%s%d,%d", (k ? " " : ""), 320 + 200 * sin(2 * pi * k / n), 100 + 45 * sin(4 * pi * k / n)
+  }
 }')
 
 cd "$data"

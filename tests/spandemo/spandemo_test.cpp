@@ -526,9 +526,9 @@ constexpr int RECORDED_POSITIONS[][2] = {{0, 0}, {319, 199}, {160, 100}, {50, 30
 TEST_F(SpandemoRecording, ImageKIsTheFrameOfPassKThroughTheDemoPalette) {
   const std::string gif_path = root + "/run.gif";
   const int passes = 23;
-  const ProgramRun result =
-      run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(passes),
-           std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE, "SPANDEMO_SCREENSHOT=" + shot(), "SPANDEMO_RECORD=" + gif_path});
+  const ProgramRun result = run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(passes),
+                                 std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE, "SPANDEMO_SCREENSHOT=" + shot(),
+                                 "SPANDEMO_RECORD=" + gif_path});
   static IndexedPicture last;
   ASSERT_NO_FATAL_FAILURE(expect_clean_run(result, &last));
   static RecordedGif gif;
