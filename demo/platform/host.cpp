@@ -81,14 +81,33 @@ void keep_on_one_line(char* message) {
   }
 }
 
-// Puts the screenshot's failure into host.message: `step` ("create" or "write") and its cause.
-void report_screenshot_failure(const char* step, const char* cause) {
-  host.screenshot_failed = true;
-  const int length = std::snprintf(host.message, HOST_MESSAGE_CAPACITY, "SPANDEMO_SCREENSHOT: cannot %s \"%s\": %s",
-                                   step, host.settings.screenshot_path, cause);
+// Puts the failure of the output that `variable` names into host.message, unless an earlier failure is
+// there already: `step` ("create" or "write"), the file and the cause.
+void report_output_failure(const char* variable, const char* path, const char* step, const char* cause) {
+  if (host.screenshot_failed || host.recording_failed) return;
+  const int length =
+      std::snprintf(host.message, HOST_MESSAGE_CAPACITY, "%s: cannot %s \"%s\": %s", variable, step, path, cause);
   // A very long name cuts the line short; it says so.
   if (length >= HOST_MESSAGE_CAPACITY) std::memcpy(host.message + HOST_MESSAGE_CAPACITY - 4, "...", 3);
   keep_on_one_line(host.message);
+}
+
+void report_screenshot_failure(const char* step, const char* cause) {
+  report_output_failure("SPANDEMO_SCREENSHOT", host.settings.screenshot_path, step, cause);
+  host.screenshot_failed = true;
+}
+
+void report_recording_failure(const char* step, const char* cause) {
+  report_output_failure("SPANDEMO_RECORD", host.settings.record_path, step, cause);
+  host.recording_failed = true;
+}
+
+// Gives up whatever outputs host_open has opened, their files as they were.
+void abandon_outputs() {
+  if (host.screenshot_pending) output_abandon(&host.screenshot);
+  host.screenshot_pending = false;
+  if (host.recording_pending) recording_abandon(&host.recording);
+  host.recording_pending = false;
 }
 
 // SPANDEMO_RATE: a whole number of passes per second from RATE_MIN to RATE_MAX, or "max" (RATE_UNPACED).
@@ -214,11 +233,24 @@ int host_open() {
     }
     host.screenshot_pending = true;
   }
+  if (host.settings.record) {
+    // Images at the pace's rate; run unpaced, a pass a refresh of the display. A window unpaced shows a
+    // picture at most every refresh, and so many are recorded.
+    const bool unpaced = host.settings.rate == RATE_UNPACED;
+    const uint32_t rate = unpaced ? DISPLAY_REFRESH_RATE : host.settings.rate;
+    const uint32_t most = unpaced && host.settings.kind == HOST_WINDOW ? DISPLAY_REFRESH_RATE : 0;
+    char cause[HOST_MESSAGE_CAPACITY];
+    if (!recording_open(&host.recording, host.settings.record_path, rate, most, cause, sizeof cause)) {
+      abandon_outputs();
+      report_recording_failure("create", cause);
+      return HOST_RECORDING_FAILED;
+    }
+    host.recording_pending = true;
+  }
   switch (host.settings.kind) {
     case HOST_WINDOW:
       if (!window_host_open(host.message, HOST_MESSAGE_CAPACITY)) {
-        if (host.screenshot_pending) output_abandon(&host.screenshot);
-        host.screenshot_pending = false;
+        abandon_outputs();
         return HOST_NO_WINDOW;
       }
       break;
@@ -232,16 +264,23 @@ int host_open() {
 
 int host_close() {
   if (host.open && host.settings.kind == HOST_WINDOW) window_host_close();
-  if (host.screenshot_pending) output_abandon(&host.screenshot);
-  host.screenshot_pending = false;
+  abandon_outputs();
   host.open = false;
-  return host.screenshot_failed ? HOST_SCREENSHOT_FAILED : HOST_OK;
+  if (host.screenshot_failed) return HOST_SCREENSHOT_FAILED;
+  return host.recording_failed ? HOST_RECORDING_FAILED : HOST_OK;
 }
 
 const char* host_error() { return host.message; }
 
+// A key check in graphics mode follows a pass, except the first: the recording takes the frame that the
+// pass has just made, so that image k is what a screenshot after k + 1 passes shows.
 void host_on_key_check() {
   if (!host.open) return;
+  if (pc.video.mode != MODE_GRAPHICS_13H) {
+    host.graphics_key_checks = 0;
+  } else if (host.graphics_key_checks++ != 0 && host.recording_pending) {
+    recording_add(&host.recording, pc.video.frame, pc.video.dac);  // a failure is reported when it ends
+  }
   switch (host.settings.kind) {
     case HOST_WINDOW:
       window_host_pump();
@@ -265,14 +304,23 @@ void host_on_mouse_call() {
 
 // Both hosts keep the same picture: the frame as it is just before the mode set clears it. It goes
 // into the output opened at the start, which then replaces the file whole; a failure leaves it as it was.
+// The recording ends here too, its last image the last pass's (or this picture when there was no pass).
 void host_on_text_mode() {
-  if (!host.open || !host.screenshot_pending) return;
-  host.screenshot_pending = false;
+  if (!host.open) return;
   char cause[HOST_MESSAGE_CAPACITY];
-  if (!write_screenshot(host.screenshot.stream, pc.video.frame, pc.video.dac, cause, sizeof cause)) {
-    output_abandon(&host.screenshot);
-    report_screenshot_failure("write", cause);
-  } else if (!output_commit(&host.screenshot)) {
-    report_screenshot_failure("write", std::strerror(host.screenshot.error));
+  if (host.screenshot_pending) {
+    host.screenshot_pending = false;
+    if (!write_screenshot(host.screenshot.stream, pc.video.frame, pc.video.dac, cause, sizeof cause)) {
+      output_abandon(&host.screenshot);
+      report_screenshot_failure("write", cause);
+    } else if (!output_commit(&host.screenshot)) {
+      report_screenshot_failure("write", std::strerror(host.screenshot.error));
+    }
+  }
+  if (host.recording_pending) {
+    host.recording_pending = false;
+    if (!recording_finish(&host.recording, pc.video.frame, pc.video.dac, cause, sizeof cause)) {
+      report_recording_failure("write", cause);
+    }
   }
 }

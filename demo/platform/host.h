@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/output_file.h"
+#include "demo/platform/recording.h"
 
 // Which host SPANDEMO_HOST names.
 enum HostKind : uint8_t { HOST_WINDOW, HOST_HEADLESS };
@@ -15,6 +16,7 @@ enum HostKind : uint8_t { HOST_WINDOW, HOST_HEADLESS };
 constexpr int HOST_OK = 0;
 constexpr int HOST_NO_WINDOW = 1;           // the window could not be opened
 constexpr int HOST_SCREENSHOT_FAILED = 1;   // the screenshot could not be created or written
+constexpr int HOST_RECORDING_FAILED = 1;    // the recording could not be created or written
 constexpr int HOST_BAD_SETTING = 2;         // an environment value did not parse
 
 constexpr int HOST_MESSAGE_CAPACITY = 512;       // bytes of host_error's line, its end included
@@ -51,13 +53,17 @@ struct HostSettings {
   char record_path[RECORD_PATH_CAPACITY];
 };
 
-// The host: its settings once open, the screenshot being written, and what went wrong.
+// The host: its settings once open, the screenshot and the recording being written, and what went wrong.
 struct Host {
   bool open;                  // host_open succeeded and host_close has not run since
   HostSettings settings;      // valid while open
   bool screenshot_pending;    // the screenshot's output is open and its picture not yet taken
   OutputFile screenshot;      // that output, opened by host_open, finished at the switch to text mode
   bool screenshot_failed;
+  bool recording_pending;     // the recording is open: opened by host_open, finished at the switch to text mode
+  Recording recording;
+  bool recording_failed;
+  uint64_t graphics_key_checks;  // key checks seen in graphics mode since it was last seen otherwise
   char message[HOST_MESSAGE_CAPACITY];
 };
 
@@ -69,15 +75,17 @@ extern Host host;
 int host_read_settings(HostSettings* settings, char* message, int capacity);
 
 // Starts the machine (pc_power_on) and opens the host the environment names, the screenshot's output
-// first (its temporary file is made beside it now, so that a screenshot that cannot be created is known
-// before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING, HOST_SCREENSHOT_FAILED or
-// HOST_NO_WINDOW with the reason in host_error(); nothing is opened or created then. The headless host
+// and then the recording's first (their temporary files are made beside them now, so that a file that
+// cannot be created is known before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING,
+// HOST_SCREENSHOT_FAILED, HOST_RECORDING_FAILED or HOST_NO_WINDOW with the reason in host_error();
+// nothing is opened or created then. The headless host
 // also has SIGINT, SIGTERM and SIGHUP remove the temporary file before they end the program
 // (output_handle_signals); the window host leaves those signals to SDL, which makes SIGINT and SIGTERM
 // a closed window.
 int host_open();
-// Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED with the reason in host_error(). A screenshot
-// whose picture was never taken (the display never returned to text mode) is given up, the file as it was.
+// Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED or HOST_RECORDING_FAILED with the reason in
+// host_error() (the first failure's). A screenshot whose picture was never taken, or a recording never
+// finished (the display never returned to text mode), is given up, the file as it was.
 int host_close();
 // The one-line reason for the last failed host_open or host_close; "" when there is none.
 const char* host_error();

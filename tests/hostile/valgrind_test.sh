@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a program under valgrind: "skipconv SKIPCONV PICTURE..." converts each picture, which must
-# succeed, and "spandemo SPANDEMO DATA_FOLDER" shows 100 headless passes. Any memory error or definite
-# leak fails. Exit 77 (skipped) without valgrind, or for a sanitizer build, which valgrind cannot run.
+# succeed, and "spandemo SPANDEMO DATA_FOLDER" shows and records 100 headless passes. Any memory error
+# or definite leak fails. Exit 77 (skipped) without valgrind, or for a sanitizer build, which valgrind
+# cannot run.
 set -euo pipefail
 
 if [ "${SANITIZED:-OFF}" = ON ]; then
@@ -36,7 +37,8 @@ case "$mode" in
   spandemo)
     cd "$1"
     if SPANDEMO_HOST=headless SPANDEMO_PASSES=100 SPANDEMO_MOUSE="0,0 320,100 639,199 100,30" \
-       SPANDEMO_SCREENSHOT="$work/shot.png" "${check[@]}" "$program" >"$work/log" 2>&1 && [ -s "$work/shot.png" ]; then
+       SPANDEMO_SCREENSHOT="$work/shot.png" SPANDEMO_RECORD="$work/run.gif" "${check[@]}" "$program" >"$work/log" 2>&1 &&
+       [ -s "$work/shot.png" ] && [ -s "$work/run.gif" ]; then
       echo "clean: 100 headless passes"
     else
       echo "FAILED: 100 headless passes"

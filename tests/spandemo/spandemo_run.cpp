@@ -1,4 +1,5 @@
-// Starts the program with fork and exec, redirects its output into files, and waits for it with a deadline.
+// Starts the program with fork and exec, redirects its output into files, and waits for it with a deadline,
+// taking its resource use.
 #include "tests/spandemo/spandemo_run.h"
 
 #include <fcntl.h>
@@ -93,11 +94,12 @@ StartedProgram start_program(const std::string& program, const std::string& fold
 }
 
 ProgramRun finish_program(const StartedProgram& started) {
-  ProgramRun run = {false, -1, 0, false, "", ""};
+  ProgramRun run = {false, -1, 0, false, "", "", 0};
   if (started.pid < 0) return run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_TIMEOUT_SECONDS);
   int wait_status = 0;
-  while (waitpid(started.pid, &wait_status, WNOHANG) == 0) {
+  struct rusage usage = {};
+  while (wait4(started.pid, &wait_status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(started.pid, SIGKILL);
       waitpid(started.pid, &wait_status, 0);
@@ -111,6 +113,7 @@ ProgramRun finish_program(const StartedProgram& started) {
     run.status = WEXITSTATUS(wait_status);
   }
   if (!run.timed_out && WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
+  if (!run.timed_out) run.peak_kib = usage.ru_maxrss;
   run.out = read_text(started.scratch + "/stdout");
   run.err = read_text(started.scratch + "/stderr");
   return run;

@@ -16,6 +16,7 @@ struct ProgramRun {
   bool timed_out;   // killed after RUN_TIMEOUT_SECONDS
   std::string out;  // everything it wrote to standard output
   std::string err;  // everything it wrote to standard error
+  long peak_kib;    // its largest resident set, KiB, when it ended by itself or by a signal
 };
 
 constexpr int RUN_TIMEOUT_SECONDS = 30;  // a run that takes longer is stopped and reported

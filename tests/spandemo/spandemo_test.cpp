@@ -1,7 +1,7 @@
 // spandemo from start to end, run as a program in a folder holding its data: the pictures it shows
 // under the headless host, its refusal of missing, short and corrupt data files, and of settings
-// that do not parse, a window that cannot open, the screenshot replaced whole or not at all, and the
-// frames whose grid needs more spans on a line than fit.
+// that do not parse, a window that cannot open, the screenshot replaced whole or not at all, the
+// recording of every pass, and the frames whose grid needs more spans on a line than fit.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/recorded_gif.h"
 #include "tests/spandemo/demo_pictures.h"
 #include "tests/spandemo/spandemo_run.h"
 
@@ -385,6 +386,10 @@ TEST_F(SpandemoEnvironment, ValueThatDoesNotParseEndsWithStatusTwoBeforeAnything
       {"SPANDEMO_MOUSE=640,100", false},
       {"SPANDEMO_MOUSE=320;100", false},
       {"SPANDEMO_HOST=fullscreen", false},
+      {"SPANDEMO_RATE=fast", false},
+      {"SPANDEMO_RATE=0", false},
+      {"SPANDEMO_RATE=1001", true},
+      {"SPANDEMO_RECORD=", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + (c.data_missing ? ", data missing" : ""));
@@ -510,6 +515,143 @@ TEST_F(SpandemoScreenshot, ExistingScreenshotIsReplacedWholeAndKeepsItsPermissio
   static IndexedPicture shown;
   ASSERT_EQ(read_indexed_png(shot(), &shown), "");
   expect_frame(shown, 3, 100, 40);
+}
+
+using SpandemoRecording = Spandemo;
+
+// The mouse script of the recording tests, in driver units, and the display pixel each puts the grid at.
+const char RECORDED_MOUSE[] = "0,0 639,199 320,100 101,30 500,150 320,100 320,100";
+constexpr int RECORDED_POSITIONS[][2] = {{0, 0}, {319, 199}, {160, 100}, {50, 30}, {250, 150}, {160, 100}, {160, 100}};
+
+TEST_F(SpandemoRecording, ImageKIsTheFrameOfPassKThroughTheDemoPalette) {
+  const std::string gif_path = root + "/run.gif";
+  const int passes = 23;
+  const ProgramRun result = run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(passes),
+                                 std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE, "SPANDEMO_SCREENSHOT=" + shot(),
+                                 "SPANDEMO_RECORD=" + gif_path});
+  static IndexedPicture last;
+  ASSERT_NO_FATAL_FAILURE(expect_clean_run(result, &last));
+  static RecordedGif gif;
+  ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+  EXPECT_TRUE(gif.loops_for_ever);
+  ASSERT_TRUE(gif.global_colours);
+  for (int entry = 0; entry < PICTURE_COLOURS; ++entry) {
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(gif.screen_colours[entry][c], widen(files.palette[entry * 3 + c])) << entry;
+  }
+  ASSERT_EQ(gif.images.size(), static_cast<size_t>(passes));
+  static uint8_t want[PICTURE_BYTES];
+  for (int k = 0; k < passes; ++k) {
+    SCOPED_TRACE("image " + std::to_string(k));
+    const GifImage& image = gif.images[k];
+    EXPECT_FALSE(image.local_colours);  // the palette is loaded once, before the first pass
+    const auto& mouse = RECORDED_POSITIONS[k % std::size(RECORDED_POSITIONS)];
+    paint_expected_frame(files, k % FRAME_COUNT, mouse[0], mouse[1], want);
+    EXPECT_EQ(compare_pictures(image.screen.data(), want), "");
+  }
+  // The last image is the screenshot's picture.
+  EXPECT_EQ(compare_pictures(gif.images.back().screen.data(), last.pixels), "");
+}
+
+TEST_F(SpandemoRecording, DelaysFollowTheRateAndAddUpToItsTime) {
+  const struct {
+    const char* rate;  // SPANDEMO_RATE, or null for the headless default (unpaced)
+    int passes;
+    std::vector<int> delays;  // hundredths of a second, image by image
+  } cases[] = {
+      // Unpaced, a pass is one refresh of the display, 1/70 s: the rounding never lets the sum drift.
+      {nullptr, 12, {1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 2, 1}},
+      {"max", 5, {1, 2, 1, 2, 1}},
+      {"70", 5, {1, 2, 1, 2, 1}},
+      {"35", 8, {3, 3, 3, 2, 3, 3, 3, 3}},
+      {"30", 7, {3, 4, 3, 3, 4, 3, 3}},
+      {"1000", 9, {0, 0, 0, 0, 1, 0, 0, 0, 0}},
+      {"50", 0, {0}},  // no pass: the picture at the end, the cleared frame, alone
+  };
+  const std::string gif_path = root + "/run.gif";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("rate ") + (c.rate != nullptr ? c.rate : "(unset)"));
+    std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(c.passes),
+                                         "SPANDEMO_RECORD=" + gif_path};
+    if (c.rate != nullptr) settings.push_back(std::string("SPANDEMO_RATE=") + c.rate);
+    const ProgramRun result = run(settings);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    static RecordedGif gif;
+    ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+    std::vector<int> delays;
+    for (const GifImage& image : gif.images) delays.push_back(image.delay);
+    EXPECT_EQ(delays, c.delays);
+  }
+}
+
+TEST_F(SpandemoRecording, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
+  const std::string locked = root + "/locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string folder = root + "/folder.gif";
+  fs::create_directory(folder);
+  const struct {
+    std::string path;
+    const char* cause;
+    bool as_nobody;   // the folder refuses writing to the unprivileged user (and to its owner, unless root)
+    bool screenshot;  // a screenshot is asked for too: its output, opened first, is given up
+  } cases[] = {
+      {locked + "/run.gif", "Permission denied", true, false},
+      {root + "/missing/run.gif", "No such file or directory", false, true},
+      {folder, "Is a directory", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=2147483647",
+                                         "SPANDEMO_RECORD=" + c.path};
+    if (c.screenshot) settings.push_back("SPANDEMO_SCREENSHOT=" + shot());
+    const ProgramRun result = run_with(settings, RunLimits{NO_FILE_SIZE_LIMIT, c.as_nobody});
+    ASSERT_FALSE(result.timed_out) << "passes were run";
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "spandemo: SPANDEMO_RECORD: cannot create \"" + c.path + "\": " + c.cause + "\n");
+    EXPECT_FALSE(fs::is_regular_file(c.path));
+    EXPECT_TRUE(fs::is_empty(locked));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists(shot()));
+    EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(SpandemoRecording, FileSizeLimitTooSmallKeepsTheOldRecordingAndNoTemporaryFile) {
+  const std::string gif_path = root + "/run.gif";
+  ASSERT_NO_FATAL_FAILURE(write_bytes(gif_path, old_screenshot()));
+  // Room for a few images, not for forty (about 15,000 bytes each).
+  const ProgramRun result = run_with({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=40", "SPANDEMO_RECORD=" + gif_path},
+                                     RunLimits{100000, false});
+  ASSERT_FALSE(result.timed_out);
+  ASSERT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "spandemo: SPANDEMO_RECORD: cannot write \"" + gif_path + "\": File too large\n");
+  EXPECT_TRUE(read_bytes(gif_path) == old_screenshot());
+  EXPECT_EQ(temporaries_of(root, "run.gif"), std::vector<std::string>{});
+}
+
+TEST_F(SpandemoRecording, MemoryStaysTheSameHoweverLongTheRecording) {
+  const std::string gif_path = root + "/run.gif";
+  long peak[2] = {};
+  const int passes[2] = {200, 2000};
+  for (int i = 0; i < 2; ++i) {
+    const ProgramRun result =
+        run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(passes[i]),
+             std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE, "SPANDEMO_RECORD=" + gif_path});
+    ASSERT_TRUE(result.exited);
+    ASSERT_EQ(result.status, 0) << result.err;
+    peak[i] = result.peak_kib;
+  }
+  EXPECT_GT(fs::file_size(gif_path), 9u * 1000 * 1000) << "the long recording holds its images";
+  // Images are written as they come: ten times the images, the same memory within less than ten frames.
+  EXPECT_LE(peak[1], peak[0] + 512) << peak[0] << " KiB for " << passes[0] << " passes, " << peak[1] << " KiB for "
+                                    << passes[1];
 }
 
 // One band of rows of a test sprite: rows first to last, each with `runs` runs of `length` pixels at

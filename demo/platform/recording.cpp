@@ -1,0 +1,262 @@
+// The GIF recorder over giflib's streaming encoder: a header and loop extension before the first image,
+// then per image a graphics control extension (its delay) and the image's lines, written to the output's
+// stream through giflib's output function.
+#include "demo/platform/recording.h"
+
+#include <gif_lib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int COLOUR_BITS = 8;                   // bits per pixel: the DAC's 256 entries
+constexpr uint8_t LOOP_FOREVER[] = {1, 0, 0};    // the looping block: sub-block 1, count 0 (for ever)
+constexpr char LOOP_APPLICATION[] = "NETSCAPE2.0";  // the application block that viewers loop by
+constexpr int GCE_BYTES = 4;                     // a graphics control extension's data
+constexpr uint64_t NANOSECONDS_PER_SECOND = 1000000000;
+
+// giflib's output function: hands the bytes to the recording's stream. Once the stream has refused a byte
+// nothing more is written, so that the failure kept is the first one.
+int write_gif_bytes(GifFileType* gif, const GifByteType* bytes, int length) {
+  Recording* recording = static_cast<Recording*>(gif->UserData);
+  if (recording->write_error != 0) return 0;
+  errno = 0;
+  const size_t written = std::fwrite(bytes, 1, static_cast<size_t>(length), recording->output.stream);
+  if (written != static_cast<size_t>(length)) recording->write_error = errno != 0 ? errno : EIO;
+  return static_cast<int>(written);
+}
+
+// Whether the recording has failed: a write refused, or a giflib call that failed on its own.
+bool failed(const Recording* recording) { return recording->write_error != 0 || recording->gif_error != 0; }
+
+// Notes giflib's error when `result` is GIF_ERROR; true when the call succeeded.
+bool gif_ok(Recording* recording, int result) {
+  if (result == GIF_OK) return true;
+  if (recording->write_error == 0 && recording->gif_error == 0) {
+    recording->gif_error = recording->gif->Error != 0 ? recording->gif->Error : E_GIF_ERR_WRITE_FAILED;
+  }
+  return false;
+}
+
+// The cause of the recording's failure, for a message: the system's words, else giflib's.
+void describe_failure(const Recording* recording, int gif_error, char* reason, int capacity) {
+  if (recording->write_error != 0) {
+    std::snprintf(reason, capacity, "%s", std::strerror(recording->write_error));
+    return;
+  }
+  const char* text = GifErrorString(gif_error);
+  std::snprintf(reason, capacity, "%s", text != nullptr ? text : "the GIF encoder failed");
+}
+
+// The steady clock in nanoseconds.
+uint64_t clock_now() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+}
+
+// Hundredths of a second from the start to image k, rounded to the nearest.
+uint64_t hundredths_until(uint64_t image, uint32_t images_per_second) {
+  return (image * HUNDREDTHS_PER_SECOND * 2 + images_per_second) / (uint64_t{2} * images_per_second);
+}
+
+// A colour map over `colours` for giflib, which copies it.
+struct ColourMap {
+  GifColorType colours[DAC_ENTRIES];
+  ColorMapObject map;
+};
+
+void make_colour_map(const uint8_t colours[DAC_ENTRIES][3], ColourMap* out) {
+  for (int i = 0; i < DAC_ENTRIES; ++i) out->colours[i] = {colours[i][0], colours[i][1], colours[i][2]};
+  out->map.ColorCount = DAC_ENTRIES;
+  out->map.BitsPerPixel = COLOUR_BITS;
+  out->map.SortFlag = false;
+  out->map.Colors = out->colours;
+}
+
+// The GIF's header: the logical screen with the global colour map, then the extension that loops it.
+bool put_header(Recording* recording, const uint8_t colours[DAC_ENTRIES][3]) {
+  GifFileType* gif = recording->gif;
+  ColourMap map;
+  make_colour_map(colours, &map);
+  EGifSetGifVersion(gif, true);  // extensions need GIF89a
+  static_assert(sizeof LOOP_APPLICATION - 1 == 11, "an application block names itself in 11 bytes");
+  return gif_ok(recording, EGifPutScreenDesc(gif, SCREEN_WIDTH, SCREEN_HEIGHT, COLOUR_BITS, 0, &map.map)) &&
+         gif_ok(recording, EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE)) &&
+         gif_ok(recording, EGifPutExtensionBlock(gif, sizeof LOOP_APPLICATION - 1, LOOP_APPLICATION)) &&
+         gif_ok(recording, EGifPutExtensionBlock(gif, sizeof LOOP_FOREVER, LOOP_FOREVER)) &&
+         gif_ok(recording, EGifPutExtensionTrailer(gif));
+}
+
+// The part of an image to write: a rectangle of the screen, and the index that leaves a pixel as it was.
+struct ImagePart {
+  int left;
+  int top;
+  int width;
+  int height;
+  int transparent;  // NO_TRANSPARENT_COLOR when every pixel is written
+};
+
+// The rectangle of pixels in which `frame` differs from the last image, and an index that none of the
+// changed pixels uses, which then stands for every unchanged one. One pixel when nothing changed.
+ImagePart changed_part(const Recording* recording, const uint8_t frame[FRAME_BYTES]) {
+  const uint8_t* last = recording->last_frame;
+  int top = 0;
+  while (top < SCREEN_HEIGHT && std::memcmp(frame + top * SCREEN_WIDTH, last + top * SCREEN_WIDTH, SCREEN_WIDTH) == 0) {
+    ++top;
+  }
+  if (top == SCREEN_HEIGHT) return {0, 0, 1, 1, NO_TRANSPARENT_COLOR};
+  int bottom = SCREEN_HEIGHT - 1;
+  while (std::memcmp(frame + bottom * SCREEN_WIDTH, last + bottom * SCREEN_WIDTH, SCREEN_WIDTH) == 0) --bottom;
+  int left = SCREEN_WIDTH;
+  int right = -1;
+  bool used[DAC_ENTRIES] = {};
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      const int at = y * SCREEN_WIDTH + x;
+      if (frame[at] == last[at]) continue;
+      if (x < left) left = x;
+      if (x > right) right = x;
+      used[frame[at]] = true;
+    }
+  }
+  int transparent = 0;
+  while (transparent < DAC_ENTRIES && used[transparent]) ++transparent;
+  if (transparent == DAC_ENTRIES) transparent = NO_TRANSPARENT_COLOR;
+  return {left, top, right - left + 1, bottom - top + 1, transparent};
+}
+
+// Writes one image: its graphics control extension with `delay`, its descriptor (with a local colour map
+// when `local` is not null) and the lines of `part`, unchanged pixels as its transparent index.
+bool put_image(Recording* recording, const uint8_t frame[FRAME_BYTES], const ImagePart& part, uint16_t delay,
+               const ColorMapObject* local) {
+  GifFileType* gif = recording->gif;
+  GraphicsControlBlock control = {};
+  control.DisposalMode = DISPOSE_DO_NOT;  // each image is drawn over the ones before
+  control.UserInputFlag = false;
+  control.DelayTime = delay;
+  control.TransparentColor = part.transparent;
+  GifByteType extension[GCE_BYTES];
+  EGifGCBToExtension(&control, extension);
+  if (!gif_ok(recording, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, GCE_BYTES, extension))) return false;
+  // giflib keeps the last local colour map and would not free it for an image without one.
+  if (local == nullptr && gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  if (!gif_ok(recording, EGifPutImageDesc(gif, part.left, part.top, part.width, part.height, false, local))) {
+    return false;
+  }
+  GifPixelType line[SCREEN_WIDTH];  // giflib may rewrite the line it is given, so it gets a copy
+  for (int y = part.top; y < part.top + part.height; ++y) {
+    const uint8_t* now = frame + y * SCREEN_WIDTH + part.left;
+    const uint8_t* before = recording->last_frame + y * SCREEN_WIDTH + part.left;
+    for (int x = 0; x < part.width; ++x) {
+      line[x] = part.transparent != NO_TRANSPARENT_COLOR && now[x] == before[x]
+                    ? static_cast<GifPixelType>(part.transparent)
+                    : now[x];
+    }
+    if (!gif_ok(recording, EGifPutLine(gif, line, part.width))) return false;
+  }
+  return true;
+}
+
+// Writes `frame` as the next image with `delay`.
+bool put_frame(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+               uint16_t delay) {
+  uint8_t colours[DAC_ENTRIES][3];
+  for (int i = 0; i < DAC_ENTRIES; ++i) {
+    for (int c = 0; c < 3; ++c) colours[i][c] = dac_to_8_bits(dac[i][c]);
+  }
+  const bool first = recording->images == 0;
+  if (first) {
+    std::memcpy(recording->screen_colours, colours, sizeof colours);
+    if (!put_header(recording, colours)) return false;
+  }
+  const ImagePart whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NO_TRANSPARENT_COLOR};
+  bool ok = false;
+  if (first || std::memcmp(colours, recording->last_colours, sizeof colours) != 0) {
+    // New colours change pixels whose indices stay: the whole frame, under a map of its own if need be.
+    ColourMap map;
+    make_colour_map(colours, &map);
+    const bool global = std::memcmp(colours, recording->screen_colours, sizeof colours) == 0;
+    ok = put_image(recording, frame, whole, delay, global ? nullptr : &map.map);
+  } else {
+    ok = put_image(recording, frame, changed_part(recording, frame), delay, nullptr);
+  }
+  if (!ok) return false;
+  std::memcpy(recording->last_colours, colours, sizeof colours);
+  std::memcpy(recording->last_frame, frame, FRAME_BYTES);
+  ++recording->images;
+  return true;
+}
+
+}  // namespace
+
+bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, uint32_t most_per_second,
+                     char* reason, int capacity) {
+  std::memset(recording, 0, sizeof *recording);
+  recording->images_per_second = images_per_second;
+  recording->most_per_second = most_per_second;
+  if (!output_open(&recording->output, name)) {
+    std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
+    return false;
+  }
+  int error = 0;
+  recording->gif = EGifOpen(recording, write_gif_bytes, &error);
+  if (recording->gif == nullptr) {
+    describe_failure(recording, error, reason, capacity);
+    output_abandon(&recording->output);
+    return false;
+  }
+  return true;
+}
+
+bool recording_add(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3]) {
+  if (failed(recording)) return false;
+  if (recording->most_per_second != 0) {
+    const uint64_t now = clock_now();
+    const uint64_t spacing = NANOSECONDS_PER_SECOND / recording->most_per_second;
+    if (recording->images != 0 && now - recording->last_image_time < spacing) return true;
+    recording->last_image_time = now;
+  }
+  const uint64_t k = recording->images;
+  const uint32_t rate = recording->images_per_second;
+  const uint64_t delay = hundredths_until(k + 1, rate) - hundredths_until(k, rate);
+  return put_frame(recording, frame, dac, static_cast<uint16_t>(delay));
+}
+
+bool recording_finish(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+                      char* reason, int capacity) {
+  if (recording->gif == nullptr) {
+    std::snprintf(reason, capacity, "the recording is not open");
+    return false;
+  }
+  if (!failed(recording) && recording->images == 0) put_frame(recording, frame, dac, 0);
+  int error = 0;
+  const bool closed = EGifCloseFile(recording->gif, &error) == GIF_OK;  // frees the encoder; the stream stays open
+  recording->gif = nullptr;
+  if (!closed && recording->gif_error == 0) recording->gif_error = error;
+  if (failed(recording)) {
+    describe_failure(recording, recording->gif_error, reason, capacity);
+    output_abandon(&recording->output);
+    return false;
+  }
+  if (!output_commit(&recording->output)) {
+    std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
+    return false;
+  }
+  return true;
+}
+
+void recording_abandon(Recording* recording) {
+  if (recording->gif != nullptr) {
+    // Nothing more may reach the file: the trailer that closing writes goes nowhere.
+    recording->write_error = recording->write_error != 0 ? recording->write_error : ECANCELED;
+    EGifCloseFile(recording->gif, nullptr);
+    recording->gif = nullptr;
+  }
+  output_abandon(&recording->output);
+}
