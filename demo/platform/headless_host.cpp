@@ -1,5 +1,10 @@
-// The headless host's scripted input: a number of passes, then Esc; mouse positions in turn.
+// The headless host's scripted input: a number of passes, then Esc; mouse positions in turn; and the
+// pace, slept on the monotonic clock.
 #include "demo/platform/headless_host.h"
+
+#include <time.h>
+
+#include <cerrno>
 
 #include "demo/platform/pc.h"
 
@@ -7,7 +12,30 @@ HeadlessHost headless_host;
 
 void headless_host_open() { headless_host = HeadlessHost{}; }
 
+namespace {
+
+// Now, on the monotonic clock, in nanoseconds.
+uint64_t now_ns() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * NS_PER_SECOND + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Sleeps until `deadline_ns` on the monotonic clock; a signal that interrupts the sleep does not end it.
+void sleep_until(uint64_t deadline_ns) {
+  const timespec deadline = {static_cast<time_t>(deadline_ns / NS_PER_SECOND),
+                             static_cast<long>(deadline_ns % NS_PER_SECOND)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
 void headless_host_key_check(const HostSettings* settings) {
+  if (settings->rate != RATE_UNPACED) {
+    if (!headless_host.pace.started) pace_start(&headless_host.pace, settings->rate);
+    sleep_until(pace_deadline(&headless_host.pace, now_ns()));
+  }
   if (++headless_host.key_checks == static_cast<uint64_t>(settings->passes) + 1) bios_key_push(KEY_ESC);
 }
 

@@ -283,7 +283,7 @@ void host_on_key_check() {
   }
   switch (host.settings.kind) {
     case HOST_WINDOW:
-      window_host_pump();
+      window_host_pump(host.settings.rate);
       break;
     case HOST_HEADLESS:
       headless_host_key_check(&host.settings);

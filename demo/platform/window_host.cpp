@@ -1,14 +1,18 @@
 // The window host over SDL2: one streaming ARGB texture filled through the widened DAC colours,
-// letterboxed at 4:3, and the keyboard and pointer mapped to what the PC's BIOS and mouse driver see.
+// letterboxed at 4:3, the keyboard and pointer mapped to what the PC's BIOS and mouse driver see, and the
+// pace kept by sleeping in SDL's event wait.
 #include "demo/platform/window_host.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "demo/platform/host.h"
+#include "demo/platform/pace.h"
 #include "demo/platform/pc.h"
 
 namespace {
@@ -18,9 +22,10 @@ struct WindowHost {
   SDL_Window* window;
   SDL_Renderer* renderer;
   SDL_Texture* texture;
-  uint64_t ticks_per_picture;  // performance-counter ticks in 1/70 s
-  uint64_t last_picture;       // counter at the last picture
-  bool shown;                  // at least one picture has been shown
+  uint64_t ticks_per_picture;  // performance-counter ticks in 1/70 s, unpaced
+  uint64_t last_picture;       // counter at the last picture, unpaced
+  bool shown;                  // at least one picture has been shown, unpaced
+  Pace pace;                   // paced: when each pass may end, started at the first key check
   bool sdl_started;            // SDL_Init succeeded and SDL_Quit is still due
 };
 
@@ -76,38 +81,63 @@ void report_no_window(char* message, int capacity) {
   }
 }
 
-// Takes in every waiting window event: keys and closing into the keyboard buffer, the pointer into the mouse.
-void take_events() {
-  bool pointer_moved = false;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:  // the window was closed: the demo leaves as if Esc were pressed
-        bios_key_push(KEY_ESC);
-        break;
-      case SDL_KEYDOWN: {
-        const uint16_t code = pc_key_code(event.key.keysym.scancode, event.key.keysym.mod);
-        if (code != 0) bios_key_push(code);
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        pointer_moved = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_moved = true;
-        break;
-      default:
-        break;
+// Takes in one window event: keys and closing into the keyboard buffer; true when the pointer may have moved.
+bool take_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // the window was closed: the demo leaves as if Esc were pressed
+      bios_key_push(KEY_ESC);
+      return false;
+    case SDL_KEYDOWN: {
+      const uint16_t code = pc_key_code(event.key.keysym.scancode, event.key.keysym.mod);
+      if (code != 0) bios_key_push(code);
+      return false;
     }
+    case SDL_MOUSEMOTION:
+      return true;
+    case SDL_WINDOWEVENT:
+      return event.window.event == SDL_WINDOWEVENT_ENTER;
+    default:
+      return false;
   }
+}
+
+// Puts the pointer's place over the window into the mouse driver's position.
+void take_pointer() {
   int window_x = 0;
   int window_y = 0;
-  if (!pointer_moved) return;
   SDL_GetMouseState(&window_x, &window_y);
   float logical_x = 0;
   float logical_y = 0;
   SDL_RenderWindowToLogical(window_host.renderer, window_x, window_y, &logical_x, &logical_y);
   logical_point_to_mouse(logical_x, logical_y, &pc.mouse.raw_x, &pc.mouse.raw_y);
+}
+
+// Takes in every waiting window event: keys and closing into the keyboard buffer, the pointer into the
+// mouse; `moved` when an event already taken has moved the pointer.
+void take_events(bool moved) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) moved = take_event(event) || moved;
+  if (moved) take_pointer();
+}
+
+// Now, on SDL's performance counter, in nanoseconds.
+uint64_t now_ns() { return pace_ticks_to_ns(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
+
+// Sleeps until `deadline_ns`, taking in each event as it arrives: SDL's wait sleeps for a slice of whole
+// milliseconds and wakes at once for an event; under a millisecond before the deadline, a plain sleep.
+void wait_taking_events(uint64_t deadline_ns) {
+  for (;;) {
+    const PaceWait wait = pace_wait(now_ns(), deadline_ns);
+    if (wait.slice_ms > 0) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.slice_ms)) == 1) take_events(take_event(event));
+    } else if (wait.rest_ns > 0) {
+      const timespec rest = {0, static_cast<long>(wait.rest_ns)};
+      nanosleep(&rest, nullptr);
+    } else {
+      return;
+    }
+  }
 }
 
 // Fills the texture with the mode-13h frame through the DAC's widened colours.
@@ -204,18 +234,28 @@ bool window_host_open(char* message, int capacity) {
   w.ticks_per_picture = SDL_GetPerformanceFrequency() / PICTURES_PER_SECOND;
   w.last_picture = 0;
   w.shown = false;
+  w.pace = Pace{};  // started at the first key check
   return true;
 }
 
-void window_host_pump() {
+void window_host_pump(uint32_t rate) {
   WindowHost& w = window_host;
   if (w.texture == nullptr) return;
-  const uint64_t now = SDL_GetPerformanceCounter();
-  if (w.shown && now - w.last_picture < w.ticks_per_picture) return;
-  w.last_picture = now;
-  w.shown = true;
-  take_events();
+  if (rate == RATE_UNPACED) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (w.shown && now - w.last_picture < w.ticks_per_picture) return;
+    w.last_picture = now;
+    w.shown = true;
+    take_events(false);
+    show_display();
+    return;
+  }
+  // Paced, every pass is shown: the frame it has just finished, then the wait until the pass may end.
+  if (!w.pace.started) pace_start(&w.pace, rate);
+  const uint64_t deadline = pace_deadline(&w.pace, now_ns());
+  take_events(false);
   show_display();
+  wait_taking_events(deadline);
 }
 
 void window_host_close() {

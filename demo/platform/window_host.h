@@ -1,5 +1,5 @@
-// The window host: the emulated PC's display shown in an SDL window about 70 times a second,
-// and the window's pointer and keys fed into the PC's mouse driver and keyboard buffer.
+// The window host: the emulated PC's display shown in an SDL window, the window's pointer and keys fed
+// into the PC's mouse driver and keyboard buffer, and the PC's passes held to the pace asked for.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,16 @@ constexpr int WINDOW_WIDTH = 960;    // default window size, three times the log
 constexpr int WINDOW_HEIGHT = 720;
 constexpr int LOGICAL_WIDTH = 320;   // the 320 x 200 frame at a VGA monitor's 4:3 shape
 constexpr int LOGICAL_HEIGHT = 240;
-constexpr int PICTURES_PER_SECOND = 70;  // how often the window takes a fresh picture at most
+constexpr int PICTURES_PER_SECOND = 70;  // how often the window takes a fresh picture at most, unpaced
 
 // Opens the window, its renderer and texture with the cursor hidden; false with a one-line reason
 // in `message` (naming SPANDEMO_HOST=headless) when that fails, nothing left open then.
 bool window_host_open(char* message, int capacity);
-// If 1/70 s has passed since the last picture: takes in the window's events and shows the display.
-void window_host_pump();
+// At a key check, paced at `rate` passes per second: takes in the window's events, shows the display, then
+// sleeps until the pass may end, taking in events as they come (keys into the keyboard buffer, the
+// pointer into the mouse). Unpaced (RATE_UNPACED): only if 1/70 s has passed since the last picture,
+// takes in the events and shows the display, and returns at once.
+void window_host_pump(uint32_t rate);
 // Closes the window and SDL; does nothing when none is open.
 void window_host_close();
 

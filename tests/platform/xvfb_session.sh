@@ -9,6 +9,12 @@
 #   "sleep SECONDS"       let the program run (fractions allowed)
 #   "capture FILE"        save the window's contents as an image (PNG by FILE's name)
 #   "capture-root FILE"   save the whole screen
+#   "captures N SECONDS PREFIX"  N captures of the window as X window dumps, PREFIX-1.xwd ... PREFIX-N.xwd,
+#                         started SECONDS apart on a fixed schedule; PREFIX.times gets a line per capture:
+#                         the time in microseconds just before and just after it
+#   "cpu SECONDS FILE"    let the program run SECONDS and write to FILE "TICKS_PER_SECOND PROCESS MAIN WALL_US":
+#                         the CPU time (user + system, in clock ticks) it took meanwhile, all its threads
+#                         and its main thread alone, and the wall time in microseconds
 #   "geometry FILE"       write the window's "X Y WIDTH HEIGHT" on the screen to FILE
 #   "resize WIDTH HEIGHT" resize the window (the program sees it as a person's resizing)
 #   "terminate"           send SIGTERM to PROGRAM (SDL reports it as a quit, as for a closed window)
@@ -47,6 +53,21 @@ shift
 pid=$!
 window=""
 
+# The time in microseconds, read without starting a process.
+now_us() {
+  echo "${EPOCHREALTIME/./}"
+}
+
+# CPU clock ticks (user + system) of /proc/PID/stat or /proc/PID/task/TID/stat: fields 14 and 15, counted
+# after the command name, which may hold spaces.
+cpu_ticks() {
+  local stat
+  stat=$(cat "$1") || return 1
+  stat=${stat##*) }
+  read -r -a fields <<<"$stat"
+  echo $((fields[11] + fields[12]))
+}
+
 # Stops the program after a failed step and leaves with 125.
 fail() {
   echo "xvfb_session: $*" >&2
@@ -76,6 +97,29 @@ for step in "${steps[@]}"; do
       ;;
     capture-root)
       import -window root "${words[1]}" || fail "cannot capture the screen"
+      ;;
+    captures)
+      [ -n "$window" ] || fail "captures before wait-window"
+      : >"${words[3]}.times"
+      step_us=$(awk -v s="${words[2]}" 'BEGIN { printf "%d", s * 1000000 }')
+      start=$(now_us)
+      for ((k = 1; k <= words[1]; ++k)); do
+        # Capture k starts (k - 1) x SECONDS after the first, however long the ones before took.
+        wait_us=$((start + (k - 1) * step_us - $(now_us)))
+        [ "$wait_us" -le 0 ] || sleep "$(printf '%d.%06d' $((wait_us / 1000000)) $((wait_us % 1000000)))"
+        before=$(now_us)
+        xwd -silent -id "$window" >"${words[3]}-$k.xwd" || fail "cannot capture the window"
+        echo "$before $(now_us)" >>"${words[3]}.times"
+      done
+      ;;
+    cpu)
+      start=$(now_us)
+      process=$(cpu_ticks "/proc/$pid/stat") && main=$(cpu_ticks "/proc/$pid/task/$pid/stat") ||
+        fail "cannot read the program's CPU time"
+      sleep "${words[1]}"
+      process=$(($(cpu_ticks "/proc/$pid/stat") - process)) && main=$(($(cpu_ticks "/proc/$pid/task/$pid/stat") - main)) ||
+        fail "cannot read the program's CPU time"
+      echo "$(getconf CLK_TCK) $process $main $(($(now_us) - start))" >"${words[2]}"
       ;;
     geometry)
       [ -n "$window" ] || fail "geometry before wait-window"

@@ -194,6 +194,18 @@ TEST_F(SpandemoHeadless, EveryPassPollsTheNextScriptedPositionOnce) {
   }
 }
 
+TEST_F(SpandemoHeadless, RateHoldsThePassesToItsPaceAndShowsTheSameFrames) {
+  // 21 passes at 40 a second: the first check is due at once, the last pass may end 21/40 s later.
+  const auto started = std::chrono::steady_clock::now();
+  static IndexedPicture picture;
+  ASSERT_NO_FATAL_FAILURE(expect_clean_run(run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=21", "SPANDEMO_RATE=40",
+                                                 "SPANDEMO_MOUSE=0,0 639,199", "SPANDEMO_SCREENSHOT=" + shot()}),
+                                            &picture));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::milliseconds(525));
+  expect_frame(picture, 0, 0, 0);
+}
+
 TEST_F(SpandemoHeadless, WithoutPassesOrMouseRunsOnePassWithTheMouseInTheCentre) {
   static IndexedPicture picture;
   ASSERT_NO_FATAL_FAILURE(
