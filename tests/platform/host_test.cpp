@@ -818,7 +818,9 @@ TEST(WindowPicture, EachPixelShowsTheFramePixelUnderItsCentreAndNothingOutsideCh
       {4, 4, 4, {2, 1, 1, 1}},           {4, 4, 4, {1, 1, 2, 0}},
   };
   static uint8_t frame[FRAME_BYTES];
-  for (int i = 0; i < FRAME_BYTES; ++i) frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) * 7 + (i / SCREEN_WIDTH) * 13);
+  for (int i = 0; i < FRAME_BYTES; ++i) {
+    frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) * 7 + (i / SCREEN_WIDTH) * 13);
+  }
   uint32_t colours[DAC_ENTRIES];
   for (uint32_t i = 0; i < DAC_ENTRIES; ++i) colours[i] = 0xFF000000u | (i ^ 0x5A) << 16 | (255 - i) << 8 | i;
   constexpr uint8_t UNTOUCHED = 0xAB;
