@@ -1,5 +1,5 @@
-// The window host over SDL2: one streaming ARGB texture filled through the widened DAC colours,
-// letterboxed at 4:3, the keyboard and pointer mapped to what the PC's BIOS and mouse driver see, and the
+// The window host over SDL2: the frame scaled into the window's own surface through the widened DAC
+// colours, letterboxed at 4:3, the keyboard and pointer mapped to what the PC's BIOS and mouse driver see, and the
 // pace kept by sleeping in SDL's event wait.
 #include "demo/platform/window_host.h"
 
@@ -20,8 +20,10 @@ namespace {
 // The open window and its drawing state.
 struct WindowHost {
   SDL_Window* window;
-  SDL_Renderer* renderer;
-  SDL_Texture* texture;
+  SDL_Surface* surface;        // the window surface drawn into last; SDL makes a new one after a resize
+  int surface_width;           // its size when drawn into last, in pixels
+  int surface_height;
+  bool bars_due;               // the whole surface is to be cleared and shown: a new surface, or an expose
   uint64_t ticks_per_picture;  // performance-counter ticks in 1/70 s, unpaced
   uint64_t last_picture;       // counter at the last picture, unpaced
   bool shown;                  // at least one picture has been shown, unpaced
@@ -95,6 +97,10 @@ bool take_event(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       return true;
     case SDL_WINDOWEVENT:
+      // A resized or uncovered window shows its bars again; the picture is drawn anyway.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        window_host.bars_due = true;
+      }
       return event.window.event == SDL_WINDOWEVENT_ENTER;
     default:
       return false;
@@ -106,9 +112,12 @@ void take_pointer() {
   int window_x = 0;
   int window_y = 0;
   SDL_GetMouseState(&window_x, &window_y);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_host.window, &width, &height);
   float logical_x = 0;
   float logical_y = 0;
-  SDL_RenderWindowToLogical(window_host.renderer, window_x, window_y, &logical_x, &logical_y);
+  window_point_to_logical(width, height, window_x, window_y, &logical_x, &logical_y);
   logical_point_to_mouse(logical_x, logical_y, &pc.mouse.raw_x, &pc.mouse.raw_y);
 }
 
@@ -140,34 +149,71 @@ void wait_taking_events(uint64_t deadline_ns) {
   }
 }
 
-// Fills the texture with the mode-13h frame through the DAC's widened colours.
-void fill_texture() {
-  uint32_t colours[DAC_ENTRIES];
-  for (int i = 0; i < DAC_ENTRIES; ++i) {
-    const uint8_t* rgb = pc.video.dac[i];
-    colours[i] = 0xFF000000u | (uint32_t{dac_to_8_bits(rgb[0])} << 16) | (uint32_t{dac_to_8_bits(rgb[1])} << 8) |
-                 uint32_t{dac_to_8_bits(rgb[2])};
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(window_host.texture, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    const uint8_t* in = pc.video.frame + y * SCREEN_WIDTH;
-    for (int x = 0; x < SCREEN_WIDTH; ++x) out[x] = colours[in[x]];
-  }
-  SDL_UnlockTexture(window_host.texture);
+// The first of `shown` pixels whose centre lies over pixel `index` of `source` scaled onto them; `index` equal
+// to `source` gives `shown`. Pixel c's centre lies over source pixel floor((c + 1/2) * source / shown).
+int scaled_start(int index, int source, int shown) {
+  return static_cast<int>((2 * int64_t{shown} * index + source - 1) / (2 * int64_t{source}));
 }
 
-// Shows the display: the frame in graphics mode; plain black in text mode, where the demo writes nothing.
-void show_display() {
-  SDL_SetRenderDrawColor(window_host.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(window_host.renderer);
-  if (pc.video.mode == MODE_GRAPHICS_13H) {
-    fill_texture();
-    SDL_RenderCopy(window_host.renderer, window_host.texture, nullptr, nullptr);
+// Writes `count` pixels of value `value`, `bytes_per_pixel` bytes each, from `at` on.
+void fill_run(uint8_t* at, int count, uint32_t value, int bytes_per_pixel) {
+  switch (bytes_per_pixel) {
+    case 4:
+      for (int i = 0; i < count; ++i) std::memcpy(at + 4 * i, &value, 4);
+      break;
+    case 3: {  // three bytes in the order SDL keeps them for this machine
+      const uint8_t low = static_cast<uint8_t>(value);
+      const uint8_t high = static_cast<uint8_t>(value >> 16);
+      const uint8_t bytes[3] = {SDL_BYTEORDER == SDL_LIL_ENDIAN ? low : high, static_cast<uint8_t>(value >> 8),
+                                SDL_BYTEORDER == SDL_LIL_ENDIAN ? high : low};
+      for (int i = 0; i < count; ++i) std::memcpy(at + 3 * i, bytes, 3);
+      break;
+    }
+    case 2: {
+      const uint16_t pixel = static_cast<uint16_t>(value);
+      for (int i = 0; i < count; ++i) std::memcpy(at + 2 * i, &pixel, 2);
+      break;
+    }
+    default:
+      std::memset(at, static_cast<uint8_t>(value), static_cast<size_t>(count));
+      break;
   }
-  SDL_RenderPresent(window_host.renderer);
+}
+
+// Shows the display in the window's surface: the frame in graphics mode; plain black in text mode, where the
+// demo writes nothing. Only the picture's rectangle goes to the screen, unless the bars are due too.
+void show_display() {
+  WindowHost& w = window_host;
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+  if (surface == nullptr) return;
+  if (surface != w.surface || surface->w != w.surface_width || surface->h != w.surface_height) {
+    w.surface = surface;
+    w.surface_width = surface->w;
+    w.surface_height = surface->h;
+    w.bars_due = true;
+  }
+  const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  if (w.bars_due) SDL_FillRect(surface, nullptr, black);
+  const WindowArea area = logical_area(surface->w, surface->h);
+  SDL_Rect rect = {area.x, area.y, area.width, area.height};
+  if (pc.video.mode == MODE_GRAPHICS_13H) {
+    uint32_t colours[DAC_ENTRIES];
+    for (int i = 0; i < DAC_ENTRIES; ++i) {
+      const uint8_t* rgb = pc.video.dac[i];
+      colours[i] = SDL_MapRGB(surface->format, dac_to_8_bits(rgb[0]), dac_to_8_bits(rgb[1]), dac_to_8_bits(rgb[2]));
+    }
+    // The window surface is plain memory, never locked.
+    draw_frame(pc.video.frame, colours, area, static_cast<uint8_t*>(surface->pixels), surface->pitch,
+               surface->format->BytesPerPixel);
+  } else {
+    SDL_FillRect(surface, &rect, black);
+  }
+  if (w.bars_due) {
+    SDL_UpdateWindowSurface(w.window);
+    w.bars_due = false;
+  } else if (area.width > 0 && area.height > 0) {
+    SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+  }
 }
 
 }  // namespace
@@ -193,6 +239,42 @@ void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizonta
   *vertical = y < 0 ? 0 : y > MOUSE_MAX_Y ? MOUSE_MAX_Y : static_cast<int32_t>(y);
 }
 
+WindowArea logical_area(int width, int height) {
+  if (int64_t{width} * LOGICAL_HEIGHT > int64_t{height} * LOGICAL_WIDTH) {  // wider than 4:3: bars at the sides
+    const int shown = static_cast<int>(int64_t{height} * LOGICAL_WIDTH / LOGICAL_HEIGHT);
+    return {(width - shown) / 2, 0, shown, height};
+  }
+  const int shown = static_cast<int>(int64_t{width} * LOGICAL_HEIGHT / LOGICAL_WIDTH);
+  return {0, (height - shown) / 2, width, shown};
+}
+
+void window_point_to_logical(int width, int height, int x, int y, float* logical_x, float* logical_y) {
+  const WindowArea area = logical_area(width, height);
+  *logical_x = area.width > 0 ? static_cast<float>(x - area.x) * LOGICAL_WIDTH / static_cast<float>(area.width) : 0;
+  *logical_y = area.height > 0 ? static_cast<float>(y - area.y) * LOGICAL_HEIGHT / static_cast<float>(area.height) : 0;
+}
+
+void draw_frame(const uint8_t* frame, const uint32_t* colours, WindowArea area, uint8_t* pixels, int pitch,
+                int bytes_per_pixel) {
+  int column_start[SCREEN_WIDTH + 1];  // the picture columns of frame column x: column_start[x] up to x + 1's
+  for (int x = 0; x <= SCREEN_WIDTH; ++x) column_start[x] = scaled_start(x, SCREEN_WIDTH, area.width);
+  uint8_t* corner = pixels + static_cast<ptrdiff_t>(area.y) * pitch + static_cast<ptrdiff_t>(area.x) * bytes_per_pixel;
+  const size_t row_bytes = static_cast<size_t>(area.width) * bytes_per_pixel;
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    const int top = scaled_start(y, SCREEN_HEIGHT, area.height);
+    const int bottom = scaled_start(y + 1, SCREEN_HEIGHT, area.height);
+    if (top == bottom) continue;  // a picture lower than the frame leaves this line out
+    // The line's first picture row is drawn once, and copied to the rows that repeat it.
+    uint8_t* row = corner + static_cast<ptrdiff_t>(top) * pitch;
+    const uint8_t* line = frame + y * SCREEN_WIDTH;
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      fill_run(row + column_start[x] * bytes_per_pixel, column_start[x + 1] - column_start[x], colours[line[x]],
+               bytes_per_pixel);
+    }
+    for (int r = top + 1; r < bottom; ++r) std::memcpy(corner + static_cast<ptrdiff_t>(r) * pitch, row, row_bytes);
+  }
+}
+
 bool window_host_open(char* message, int capacity) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   // Without a Wayland socket to look for, probing Wayland fails anyway and prints a line of its own.
@@ -214,24 +296,21 @@ bool window_host_open(char* message, int capacity) {
     window_host_close();
     return false;
   }
-  // Nearest-neighbour scaling must be chosen before the texture exists; presenting never waits for retrace.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window surface goes to the screen as it is, not through an OpenGL texture: without a graphics card,
+  // OpenGL drawn in software takes many times the demo's own processor time.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   WindowHost& w = window_host;
   w.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                               WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
-  if (w.window != nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer != nullptr && SDL_RenderSetLogicalSize(w.renderer, LOGICAL_WIDTH, LOGICAL_HEIGHT) == 0) {
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                                  SCREEN_HEIGHT);
-  }
-  if (w.texture == nullptr) {
+  if (w.window != nullptr) w.surface = SDL_GetWindowSurface(w.window);
+  if (w.surface == nullptr) {
     report_no_window(message, capacity);
     window_host_close();
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
   w.ticks_per_picture = SDL_GetPerformanceFrequency() / PICTURES_PER_SECOND;
+  w.surface = nullptr;  // cleared and shown whole at the first picture
   w.last_picture = 0;
   w.shown = false;
   w.pace = Pace{};  // started at the first key check
@@ -240,7 +319,7 @@ bool window_host_open(char* message, int capacity) {
 
 void window_host_pump(uint32_t rate) {
   WindowHost& w = window_host;
-  if (w.texture == nullptr) return;
+  if (w.window == nullptr) return;
   if (rate == RATE_UNPACED) {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (w.shown && now - w.last_picture < w.ticks_per_picture) return;
@@ -261,8 +340,6 @@ void window_host_pump(uint32_t rate) {
 void window_host_close() {
   WindowHost& w = window_host;
   const bool started = w.sdl_started;
-  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
-  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
   if (w.window != nullptr) SDL_DestroyWindow(w.window);
   w = WindowHost{};
   if (started) SDL_Quit();

@@ -11,8 +11,8 @@ constexpr int LOGICAL_WIDTH = 320;   // the 320 x 200 frame at a VGA monitor's 4
 constexpr int LOGICAL_HEIGHT = 240;
 constexpr int PICTURES_PER_SECOND = 70;  // how often the window takes a fresh picture at most, unpaced
 
-// Opens the window, its renderer and texture with the cursor hidden; false with a one-line reason
-// in `message` (naming SPANDEMO_HOST=headless) when that fails, nothing left open then.
+// Opens the window and its surface with the cursor hidden; false with a one-line reason in `message`
+// (naming SPANDEMO_HOST=headless) when that fails, nothing left open then.
 bool window_host_open(char* message, int capacity);
 // At a key check, paced at `rate` passes per second: takes in the window's events, shows the display, then
 // sleeps until the pass may end, taking in events as they come (keys into the keyboard buffer, the
@@ -27,3 +27,22 @@ void window_host_close();
 uint16_t pc_key_code(int scancode, int modifiers);
 // Maps a point in the 320 x 240 logical area to the mouse driver's 640 x 200 range, clamped.
 void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizontal, int32_t* vertical);
+
+// A rectangle of a window, in pixels.
+struct WindowArea {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+// Where the 320 x 240 logical area shows in a window `width` x `height`: the largest 4:3 rectangle that
+// fits (its other side rounded down), centred, black bars on the sides or above and below.
+WindowArea logical_area(int width, int height);
+// Maps window point (x, y) of a window `width` x `height` into the logical area shown in it; a point over
+// the bars lands outside 0-320 x 0-240.
+void window_point_to_logical(int width, int height, int x, int y, float* logical_x, float* logical_y);
+// Draws the 320 x 200 `frame` over `area` of the picture at `pixels` (`pitch` bytes a row, `bytes_per_pixel`
+// 1 to 4), each frame index through `colours` (pixel values in the picture's format), nearest neighbour: a
+// picture pixel shows the frame pixel under its centre. Nothing outside `area` is written.
+void draw_frame(const uint8_t* frame, const uint32_t* colours, WindowArea area, uint8_t* pixels, int pitch,
+                int bytes_per_pixel);

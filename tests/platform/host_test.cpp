@@ -1,6 +1,6 @@
 // The hosts: reading the environment, the headless host's passes and mouse script, the screenshot
 // PNG read back with libpng, the recording read back with giflib, a window that cannot open, and the
-// window host's key and pointer mapping.
+// window host's key and pointer mapping and its scaled picture.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "demo/platform/headless_host.h"
 #include "demo/platform/host.h"
@@ -757,6 +758,98 @@ TEST(WindowPointer, LogicalPointsMapToTheDriverRangeClamped) {
     logical_point_to_mouse(c.lx, c.ly, &h, &v);
     EXPECT_EQ(h, c.h);
     EXPECT_EQ(v, c.v);
+  }
+}
+
+TEST(WindowPointer, LogicalAreaIsTheLargestCentredFourByThreeRectangle) {
+  const struct {
+    int width, height;
+    WindowArea area;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720}},     {320, 240, {0, 0, 320, 240}},  {1280, 720, {160, 0, 960, 720}},
+      {1000, 600, {100, 0, 800, 600}},  {600, 900, {0, 225, 600, 450}}, {640, 400, {53, 0, 533, 400}},
+      {641, 480, {0, 0, 640, 480}},     {1, 1, {0, 0, 1, 0}},           {0, 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const WindowArea area = logical_area(c.width, c.height);
+    EXPECT_EQ(area.x, c.area.x);
+    EXPECT_EQ(area.y, c.area.y);
+    EXPECT_EQ(area.width, c.area.width);
+    EXPECT_EQ(area.height, c.area.height);
+  }
+}
+
+TEST(WindowPointer, WindowPointsMapThroughTheLetterbox) {
+  const struct {
+    int width, height, x, y;
+    float lx, ly;
+  } cases[] = {
+      {960, 720, 480, 360, 160, 120},    {960, 720, 0, 0, 0, 0},          {960, 720, 959, 719, 319.666f, 239.666f},
+      {960, 720, 301, 254, 100.333f, 84.666f}, {320, 240, 17, 33, 17, 33},
+      {1000, 600, 100, 0, 0, 0},         {1000, 600, 600, 150, 200, 60},   {1000, 600, 900, 600, 320, 240},
+      {1000, 600, 50, 300, -20, 120},    {1000, 600, 950, 300, 340, 120},  {600, 900, 300, 225, 160, 0},
+      {600, 900, 300, 100, 160, -66.666f}, {600, 900, 150, 675, 80, 240}, {0, 0, 5, 5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.x << "," << c.y);
+    float lx = -1000, ly = -1000;
+    window_point_to_logical(c.width, c.height, c.x, c.y, &lx, &ly);
+    EXPECT_NEAR(lx, c.lx, 0.001f);
+    EXPECT_NEAR(ly, c.ly, 0.001f);
+  }
+}
+
+// The bytes of a `bytes_per_pixel` pixel of value `value`, as SDL keeps them.
+void pixel_bytes(uint32_t value, int bytes_per_pixel, uint8_t* bytes) {
+  for (int i = 0; i < bytes_per_pixel; ++i) {
+    const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * i : 8 * (bytes_per_pixel - 1 - i);
+    bytes[i] = static_cast<uint8_t>(value >> shift);
+  }
+}
+
+TEST(WindowPicture, EachPixelShowsTheFramePixelUnderItsCentreAndNothingOutsideChanges) {
+  const struct {
+    int picture_width, picture_height, bytes_per_pixel;
+    WindowArea area;
+  } cases[] = {
+      {960, 720, 4, {0, 0, 960, 720}},   {1000, 600, 4, {100, 0, 800, 600}}, {600, 900, 2, {0, 225, 600, 450}},
+      {322, 242, 3, {1, 1, 320, 240}},   {170, 130, 1, {3, 5, 160, 120}},    {641, 481, 4, {1, 0, 640, 480}},
+      {4, 4, 4, {2, 1, 1, 1}},           {4, 4, 4, {1, 1, 2, 0}},
+  };
+  static uint8_t frame[FRAME_BYTES];
+  for (int i = 0; i < FRAME_BYTES; ++i) {
+    frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) * 7 + (i / SCREEN_WIDTH) * 13);
+  }
+  uint32_t colours[DAC_ENTRIES];
+  for (uint32_t i = 0; i < DAC_ENTRIES; ++i) colours[i] = 0xFF000000u | (i ^ 0x5A) << 16 | (255 - i) << 8 | i;
+  constexpr uint8_t UNTOUCHED = 0xAB;
+  constexpr int ROW_PADDING = 5;  // bytes past each row's pixels, as a surface's pitch may have
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.area.width << " x " << c.area.height << " at " << c.area.x << ","
+                                    << c.area.y << ", " << c.bytes_per_pixel << " bytes a pixel");
+    const int pitch = c.picture_width * c.bytes_per_pixel + ROW_PADDING;
+    std::vector<uint8_t> picture(static_cast<size_t>(pitch) * c.picture_height, UNTOUCHED);
+    draw_frame(frame, colours, c.area, picture.data(), pitch, c.bytes_per_pixel);
+    int wrong = 0;
+    for (int y = 0; y < c.picture_height; ++y) {
+      for (int x = 0; x < c.picture_width; ++x) {
+        const uint8_t* at = picture.data() + y * pitch + x * c.bytes_per_pixel;
+        uint8_t want[4] = {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED};
+        const int ax = x - c.area.x;
+        const int ay = y - c.area.y;
+        if (ax >= 0 && ax < c.area.width && ay >= 0 && ay < c.area.height) {
+          const int fx = static_cast<int>((ax + 0.5) * SCREEN_WIDTH / c.area.width);
+          const int fy = static_cast<int>((ay + 0.5) * SCREEN_HEIGHT / c.area.height);
+          pixel_bytes(colours[frame[fy * SCREEN_WIDTH + fx]], c.bytes_per_pixel, want);
+        }
+        if (std::memcmp(at, want, c.bytes_per_pixel) != 0 && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    for (int y = 0; y < c.picture_height; ++y) {
+      for (int i = c.picture_width * c.bytes_per_pixel; i < pitch; ++i) EXPECT_EQ(picture[y * pitch + i], UNTOUCHED);
+    }
   }
 }
 

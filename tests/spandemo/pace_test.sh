@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # spandemo's window at its pace, under a virtual X server, the pointer resting on the window:
-# - at the default pace (70 passes a second) the demo sleeps: over 3 s its main thread, which runs the frame
-#   loop and the window, takes under 25 % of the wall time in CPU (unpaced it takes over 90 %; a display
-#   without a graphics card draws the 70 pictures a second in threads of its own, left out here); and
+# - at the default pace (70 passes a second) the demo sleeps: over 3 s the whole process (all its threads,
+#   the window's drawing included) takes under 10 % of the wall time in CPU (unpaced it takes over 90 %); and
 #   captures about 50 ms apart show the animation advanced by what 70 passes a second give between them,
 #   within 3 passes;
 # - at SPANDEMO_RATE=5, where captures keep up, captures 1/5 s apart show consecutive animation frames:
 #   each the next, or the same or the one after next where a capture and a pass's picture fall together,
-#   the frames advancing by the number of captures less one, within 2, over the series;
-# - at SPANDEMO_RATE=2, over 3 s the whole process (all its threads) takes under 10 % of the wall time.
+#   the frames advancing by the number of captures less one, within 2, over the series.
 # Every capture must be exactly the background under the grid of one animation frame.
 # Usage: pace_test.sh SPANDEMO DATA_FOLDER XVFB_SESSION_SCRIPT FRAME_TABLE_JSON
+# Environment: SANITIZED=ON for a build with AddressSanitizer and UndefinedBehaviorSanitizer, whose checks
+# on every memory access take the demo itself to about 13 %; the bound is 30 % there.
 # Exit status 0 when all holds, 1 when not, 77 (skipped) without xvfb-run, xdotool, import, xwd or Pillow.
 set -uo pipefail
 program=$(realpath "$1")
@@ -46,15 +46,16 @@ run_session() {
 
 run_session "" "cpu 3 $work/cpu-70" "captures 40 0.05 $work/shot-70"
 run_session 5 "captures 15 0.2 $work/shot-5"
-run_session 2 "cpu 3 $work/cpu-2"
+bound=10
+[ "${SANITIZED:-OFF}" != ON ] || bound=30
 
-"$python" - "$data" "$table" "$work" <<'PY' || exit 1
+"$python" - "$data" "$table" "$work" "$bound" <<'PY' || exit 1
 import json
 import os
 import struct
 import sys
 
-data, table_file, work = sys.argv[1], sys.argv[2], sys.argv[3]
+data, table_file, work, bound = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]) / 100
 table = json.load(open(table_file))
 OFFSETS = table["frame_offsets"]
 FRAMES = len(OFFSETS)
@@ -143,13 +144,9 @@ def cpu(name):
 
 
 process_70, main_70 = cpu("cpu-70")
-process_2, main_2 = cpu("cpu-2")
-print(f"default pace: the main thread took {main_70:.1%} of the wall time, the process {process_70:.1%}")
-print(f"2 passes a second: the main thread took {main_2:.1%}, the process {process_2:.1%}")
-if main_70 >= 0.25:
-    fail(f"at the default pace the main thread took {main_70:.1%} of the wall time, not under 25 %")
-if process_2 >= 0.10:
-    fail(f"at 2 passes a second the process took {process_2:.1%} of the wall time, not under 10 %")
+print(f"default pace: the process took {process_70:.1%} of the wall time, its main thread {main_70:.1%}")
+if process_70 >= bound:
+    fail(f"at the default pace the process took {process_70:.1%} of the wall time, not under {bound:.0%}")
 
 # At 5 passes a second, captures at the pace: consecutive frames.
 shown, _ = frames_of(os.path.join(work, "shot-5"))
