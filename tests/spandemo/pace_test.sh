@@ -9,8 +9,9 @@
 #   the frames advancing by the number of captures less one, within 2, over the series.
 # Every capture must be exactly the background under the grid of one animation frame.
 # Usage: pace_test.sh SPANDEMO DATA_FOLDER XVFB_SESSION_SCRIPT FRAME_TABLE_JSON
-# Environment: SANITIZED=ON for a build with AddressSanitizer and UndefinedBehaviorSanitizer, whose checks
-# on every memory access take the demo itself to about 13 %; the bound is 30 % there.
+# Environment: SANITIZED=ON for an unoptimised build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# whose checks on every pixel written take the demo to 13-32 % of a core; the bound is 60 % there, which
+# still catches passes that do not sleep (about 98 %).
 # Exit status 0 when all holds, 1 when not, 77 (skipped) without xvfb-run, xdotool, import, xwd or Pillow.
 set -uo pipefail
 program=$(realpath "$1")
@@ -47,7 +48,7 @@ run_session() {
 run_session "" "cpu 3 $work/cpu-70" "captures 40 0.05 $work/shot-70"
 run_session 5 "captures 15 0.2 $work/shot-5"
 bound=10
-[ "${SANITIZED:-OFF}" != ON ] || bound=30
+[ "${SANITIZED:-OFF}" != ON ] || bound=60
 
 "$python" - "$data" "$table" "$work" "$bound" <<'PY' || exit 1
 import json
