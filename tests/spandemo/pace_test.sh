@@ -50,22 +50,19 @@ run_session 5 "captures 15 0.2 $work/shot-5"
 bound=10
 [ "${SANITIZED:-OFF}" != ON ] || bound=60
 
-"$python" - "$data" "$table" "$work" "$bound" <<'PY' || exit 1
-import json
+"$python" - "$data" "$table" "$work" "$bound" "$0" <<'PY' || exit 1
 import os
 import struct
 import sys
 
-data, table_file, work, bound = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]) / 100
-table = json.load(open(table_file))
-OFFSETS = table["frame_offsets"]
-FRAMES = len(OFFSETS)
+data, table_file, work, bound, script = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]) / 100, sys.argv[5]
+sys.path.insert(0, os.path.dirname(os.path.realpath(script)))
+from demo_frames import DemoData
+
+demo = DemoData(data, table_file)
+FRAMES = len(demo.offsets)
 MOUSE_X, MOUSE_Y = 160, 100
-sheet = open(os.path.join(data, "sprite.bin"), "rb").read()[:table["sheet_size"]]
-back = open(os.path.join(data, "back.bin"), "rb").read()[:64000]
-raw = open(os.path.join(data, "palette.bin"), "rb").read()[:768]
-widened = [((v & 63) << 2) | ((v & 63) >> 4) for v in raw]
-colours = [tuple(widened[3 * i:3 * i + 3]) for i in range(256)]
+colours = demo.colours
 failed = False
 
 
@@ -77,28 +74,7 @@ def fail(text):
 
 def expected(frame):
     """The 320 x 200 colours: the background, then the 5 x 5 grid of `frame` centred on the mouse."""
-    picture = bytearray(back)
-    for gy in range(5):
-        for gx in range(5):
-            x0, y0 = MOUSE_X + 50 * gx - 125, MOUSE_Y + 50 * gy - 125
-            p = OFFSETS[frame]
-            rows = sheet[p] | sheet[p + 1] << 8
-            p += 2
-            for row in range(rows):
-                runs = sheet[p]
-                p += 1
-                column = 0
-                for _ in range(runs):
-                    column += sheet[p] | sheet[p + 1] << 8
-                    length = sheet[p + 2] | sheet[p + 3] << 8
-                    p += 4
-                    for i in range(length):
-                        x, y, v = x0 + column + i, y0 + row, sheet[p + i]
-                        if v != 255 and 0 <= x < 320 and 0 <= y < 200:
-                            picture[y * 320 + x] = v
-                    p += length
-                    column += length
-    return [colours[v] for v in picture]
+    return [colours[v] for v in demo.painted(frame, MOUSE_X, MOUSE_Y)]
 
 
 WANT = [expected(k) for k in range(FRAMES)]

@@ -39,51 +39,23 @@ echo "session took $((SECONDS - started))s"
 read -r _ _ width height <"$work/geometry"
 [ "$width" = 960 ] && [ "$height" = 720 ] || { echo "FAIL: window is ${width}x${height}, not 960x720" >&2; exit 1; }
 
-"$python" - "$data" "$table" "$work/first.png" 100 70 "$work/second.png" 240 155 <<'PY' || exit 1
-import json
+"$python" - "$data" "$table" "$work/first.png" 100 70 "$work/second.png" 240 155 "$0" <<'PY' || exit 1
 import os
 import sys
 from PIL import Image
 
 data = sys.argv[1]
-table = json.load(open(sys.argv[2]))
-OFFSETS = table["frame_offsets"]
-sheet = open(os.path.join(data, "sprite.bin"), "rb").read()[:table["sheet_size"]]
-back = open(os.path.join(data, "back.bin"), "rb").read()[:64000]
-raw = open(os.path.join(data, "palette.bin"), "rb").read()[:768]
-widened = [((v & 63) << 2) | ((v & 63) >> 4) for v in raw]
-colours = [tuple(widened[3 * i:3 * i + 3]) for i in range(256)]
+sys.path.insert(0, os.path.dirname(os.path.realpath(sys.argv[-1])))
+from demo_frames import DemoData
 
-
-def expected(frame, mouse_x, mouse_y):
-    """The 320 x 200 colour indices: the background, then the 5 x 5 grid of `frame` at the mouse."""
-    picture = bytearray(back)
-    for gy in range(5):
-        for gx in range(5):
-            x0 = mouse_x + 50 * gx - 125
-            y0 = mouse_y + 50 * gy - 125
-            p = OFFSETS[frame]
-            rows = sheet[p] | sheet[p + 1] << 8
-            p += 2
-            for row in range(rows):
-                runs = sheet[p]
-                p += 1
-                column = 0
-                for _ in range(runs):
-                    column += sheet[p] | sheet[p + 1] << 8
-                    length = sheet[p + 2] | sheet[p + 3] << 8
-                    p += 4
-                    for i in range(length):
-                        x, y, v = x0 + column + i, y0 + row, sheet[p + i]
-                        if v != 255 and 0 <= x < 320 and 0 <= y < 200:
-                            picture[y * 320 + x] = v
-                    p += length
-                    column += length
-    return picture
+demo = DemoData(data, sys.argv[2])
+colours = demo.colours
+expected = demo.painted
 
 
 failed = False
-for shot, mx, my in zip(sys.argv[3::3], sys.argv[4::3], sys.argv[5::3]):
+shots = sys.argv[3:-1]  # picture, mouse x, mouse y, for each capture
+for shot, mx, my in zip(shots[0::3], shots[1::3], shots[2::3]):
     mx, my = int(mx), int(my)
     image = Image.open(shot).convert("RGB")
     if image.size != (960, 720):
@@ -93,10 +65,10 @@ for shot, mx, my in zip(sys.argv[3::3], sys.argv[4::3], sys.argv[5::3]):
     # The middle of frame pixel (x, y) in the window.
     seen = [pixels[3 * x + 1, int(3.6 * y + 1.8)] for y in range(200) for x in range(320)]
     misses = []
-    for frame in range(len(OFFSETS)):
+    for frame in range(len(demo.offsets)):
         want = expected(frame, mx, my)
         misses.append(sum(1 for i in range(64000) if seen[i] != colours[want[i]]))
-    best = min(range(len(OFFSETS)), key=lambda k: misses[k])
+    best = min(range(len(demo.offsets)), key=lambda k: misses[k])
     name = os.path.basename(shot)
     if misses[best] == 0:
         print(f"{name}: animation frame {best} with the grid centred on the mouse at {mx},{my}")
