@@ -204,9 +204,13 @@ void output_abandon(OutputFile* output) {
   remove_temporary(output);
 }
 
-void output_handle_signals() {
+void output_ignore_write_signals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void output_handle_signals() {
+  output_ignore_write_signals();
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = remove_temporaries_and_end;

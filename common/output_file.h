@@ -42,8 +42,11 @@ bool output_commit(OutputFile* output);
 // Gives the output up: closes it and removes its temporary file; the target stays as it was.
 void output_abandon(OutputFile* output);
 
-// For programs that write outputs: SIGPIPE and SIGXFSZ are ignored, so that a closed pipe or a file
-// size limit fails the write instead of ending the program; SIGINT, SIGTERM and SIGHUP (unless they
-// were ignored when the program started) first remove every open output's temporary file, then end the
-// program as the signal does.
+// Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file size limit fails a write (reported as
+// such) instead of ending the program.
+void output_ignore_write_signals();
+
+// For programs that write outputs: output_ignore_write_signals, and SIGINT, SIGTERM and SIGHUP (unless
+// they were ignored when the program started) first remove every open output's temporary file, then end
+// the program as the signal does.
 void output_handle_signals();

@@ -2,7 +2,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,11 +54,6 @@ static bool installed_data_elsewhere() {
 }
 
 int main() {
-  // A closed pipe or a file size limit then fails the screenshot's write, which is reported, instead of
-  // ending the demo.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-
   // Everything that can fail happens here, while the display is still in text mode.
   int status = host_open();
   if (status != 0) {

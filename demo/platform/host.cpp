@@ -224,8 +224,13 @@ int host_open() {
 
   const int status = host_read_settings(&host.settings, host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
-  // Nothing but the signals (below) would remove the headless host's temporary file when a signal ends it.
-  if (host.settings.kind == HOST_HEADLESS) output_handle_signals();
+  // Writes fail as writes. Headless, a signal that ends the demo removes the outputs' temporary files;
+  // the window leaves SIGINT and SIGTERM to SDL, which makes them a closed window.
+  if (host.settings.kind == HOST_HEADLESS) {
+    output_handle_signals();
+  } else {
+    output_ignore_write_signals();
+  }
   if (host.settings.screenshot) {
     if (!output_open(&host.screenshot, host.settings.screenshot_path)) {
       report_screenshot_failure("create", std::strerror(host.screenshot.error));
@@ -234,13 +239,10 @@ int host_open() {
     host.screenshot_pending = true;
   }
   if (host.settings.record) {
-    // Images at the pace's rate; run unpaced, a pass a refresh of the display. A window unpaced shows a
-    // picture at most every refresh, and so many are recorded.
-    const bool unpaced = host.settings.rate == RATE_UNPACED;
-    const uint32_t rate = unpaced ? DISPLAY_REFRESH_RATE : host.settings.rate;
-    const uint32_t most = unpaced && host.settings.kind == HOST_WINDOW ? DISPLAY_REFRESH_RATE : 0;
+    // Images at the pace's rate; run unpaced, a pass (or in a window, a picture) a refresh of the display.
+    const uint32_t rate = host.settings.rate == RATE_UNPACED ? DISPLAY_REFRESH_RATE : host.settings.rate;
     char cause[HOST_MESSAGE_CAPACITY];
-    if (!recording_open(&host.recording, host.settings.record_path, rate, most, cause, sizeof cause)) {
+    if (!recording_open(&host.recording, host.settings.record_path, rate, cause, sizeof cause)) {
       abandon_outputs();
       report_recording_failure("create", cause);
       return HOST_RECORDING_FAILED;
@@ -273,21 +275,24 @@ int host_close() {
 const char* host_error() { return host.message; }
 
 // A key check in graphics mode follows a pass, except the first: the recording takes the frame that the
-// pass has just made, so that image k is what a screenshot after k + 1 passes shows.
+// pass has just made when the host shows it (headless, every one), so that headless image k is what a
+// screenshot after k + 1 passes shows, and a window's images are the pictures it showed.
 void host_on_key_check() {
   if (!host.open) return;
-  if (pc.video.mode != MODE_GRAPHICS_13H) {
-    host.graphics_key_checks = 0;
-  } else if (host.graphics_key_checks++ != 0 && host.recording_pending) {
-    recording_add(&host.recording, pc.video.frame, pc.video.dac);  // a failure is reported when it ends
-  }
+  const bool after_pass = pc.video.mode == MODE_GRAPHICS_13H && host.graphics_key_checks++ != 0;
+  if (pc.video.mode != MODE_GRAPHICS_13H) host.graphics_key_checks = 0;
+  bool shown = true;
   switch (host.settings.kind) {
     case HOST_WINDOW:
-      window_host_pump(host.settings.rate);
+      shown = window_host_pump(host.settings.rate);
       break;
     case HOST_HEADLESS:
       headless_host_key_check(&host.settings);
       break;
+  }
+  // The host has only taken in input and waited: the frame is still the pass's.
+  if (after_pass && shown && host.recording_pending) {
+    recording_add(&host.recording, pc.video.frame, pc.video.dac);  // a failure is reported when it ends
   }
 }
 

@@ -78,10 +78,10 @@ int host_read_settings(HostSettings* settings, char* message, int capacity);
 // and then the recording's first (their temporary files are made beside them now, so that a file that
 // cannot be created is known before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING,
 // HOST_SCREENSHOT_FAILED, HOST_RECORDING_FAILED or HOST_NO_WINDOW with the reason in host_error();
-// nothing is opened or created then. The headless host
-// also has SIGINT, SIGTERM and SIGHUP remove the temporary file before they end the program
-// (output_handle_signals); the window host leaves those signals to SDL, which makes SIGINT and SIGTERM
-// a closed window.
+// nothing is opened or created then. Both hosts ignore SIGPIPE and SIGXFSZ, so that a failed write is
+// reported; the headless host also has SIGINT, SIGTERM and SIGHUP remove the temporary files before they
+// end the program (output_handle_signals), while the window host leaves those to SDL, which makes SIGINT
+// and SIGTERM a closed window.
 int host_open();
 // Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED or HOST_RECORDING_FAILED with the reason in
 // host_error() (the first failure's). A screenshot whose picture was never taken, or a recording never

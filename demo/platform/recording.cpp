@@ -6,7 +6,6 @@
 #include <gif_lib.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +15,6 @@ constexpr int COLOUR_BITS = 8;                   // bits per pixel: the DAC's 25
 constexpr uint8_t LOOP_FOREVER[] = {1, 0, 0};    // the looping block: sub-block 1, count 0 (for ever)
 constexpr char LOOP_APPLICATION[] = "NETSCAPE2.0";  // the application block that viewers loop by
 constexpr int GCE_BYTES = 4;                     // a graphics control extension's data
-constexpr uint64_t NANOSECONDS_PER_SECOND = 1000000000;
 
 // giflib's output function: hands the bytes to the recording's stream. Once the stream has refused a byte
 // nothing more is written, so that the failure kept is the first one.
@@ -49,12 +47,6 @@ void describe_failure(const Recording* recording, int gif_error, char* reason, i
   }
   const char* text = GifErrorString(gif_error);
   std::snprintf(reason, capacity, "%s", text != nullptr ? text : "the GIF encoder failed");
-}
-
-// The steady clock in nanoseconds.
-uint64_t clock_now() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
 }
 
 // Hundredths of a second from the start to image k, rounded to the nearest.
@@ -195,11 +187,10 @@ bool put_frame(Recording* recording, const uint8_t frame[FRAME_BYTES], const uin
 
 }  // namespace
 
-bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, uint32_t most_per_second,
-                     char* reason, int capacity) {
+bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, char* reason,
+                    int capacity) {
   std::memset(recording, 0, sizeof *recording);
   recording->images_per_second = images_per_second;
-  recording->most_per_second = most_per_second;
   if (!output_open(&recording->output, name)) {
     std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
     return false;
@@ -216,12 +207,6 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
 
 bool recording_add(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3]) {
   if (failed(recording)) return false;
-  if (recording->most_per_second != 0) {
-    const uint64_t now = clock_now();
-    const uint64_t spacing = NANOSECONDS_PER_SECOND / recording->most_per_second;
-    if (recording->images != 0 && now - recording->last_image_time < spacing) return true;
-    recording->last_image_time = now;
-  }
   const uint64_t k = recording->images;
   const uint32_t rate = recording->images_per_second;
   const uint64_t delay = hundredths_until(k + 1, rate) - hundredths_until(k, rate);

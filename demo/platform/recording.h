@@ -16,8 +16,6 @@ struct Recording {
   OutputFile output;           // the GIF's bytes go to its stream
   GifFileType* gif;            // giflib's encoder over that stream, from recording_open until it is finished
   uint32_t images_per_second;  // the pace the delays follow: image k is shown from k / rate s on
-  uint32_t most_per_second;    // at most this many images a second by the clock, the others skipped; 0: no limit
-  uint64_t last_image_time;    // steady clock, nanoseconds, when the last image was taken
   uint64_t images;             // images written so far
   int write_error;             // the system's error number of the first write the stream refused, 0 while none
   int gif_error;               // giflib's error code of the first call that failed otherwise, 0 while none
@@ -28,13 +26,12 @@ struct Recording {
 
 // Starts a recording into the file `name`: its output is opened now (a temporary file beside it for a
 // regular file, see output_open); the GIF's header waits for the first image, whose colours become its
-// global colour map. Images are paced at `images_per_second` (1 or more) and taken at most
-// `most_per_second` a second (0: every image handed over). True, or false with the cause in `reason`
-// (the system's error text, or giflib's), nothing created then.
-bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, uint32_t most_per_second,
-                     char* reason, int capacity);
+// global colour map. Each image is shown for 1 / `images_per_second` s (1 or more). True, or false with
+// the cause in `reason` (the system's error text, or giflib's), nothing created then.
+bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, char* reason,
+                    int capacity);
 
-// Adds `frame` shown through `dac` as the next image, unless the limit of images a second skips it.
+// Adds `frame` shown through `dac` as the next image.
 // Image k gets the delay round((k + 1) * 100 / rate) - round(k * 100 / rate) hundredths, so that the delays
 // add up to the recording's true length. The first image is whole; each later one is the rectangle of
 // pixels that changed, those that did not left transparent, or the whole frame with a colour map of its own

@@ -317,17 +317,17 @@ bool window_host_open(char* message, int capacity) {
   return true;
 }
 
-void window_host_pump(uint32_t rate) {
+bool window_host_pump(uint32_t rate) {
   WindowHost& w = window_host;
-  if (w.window == nullptr) return;
+  if (w.window == nullptr) return false;
   if (rate == RATE_UNPACED) {
     const uint64_t now = SDL_GetPerformanceCounter();
-    if (w.shown && now - w.last_picture < w.ticks_per_picture) return;
+    if (w.shown && now - w.last_picture < w.ticks_per_picture) return false;
     w.last_picture = now;
     w.shown = true;
     take_events(false);
     show_display();
-    return;
+    return true;
   }
   // Paced, every pass is shown: the frame it has just finished, then the wait until the pass may end.
   if (!w.pace.started) pace_start(&w.pace, rate);
@@ -335,6 +335,7 @@ void window_host_pump(uint32_t rate) {
   take_events(false);
   show_display();
   wait_taking_events(deadline);
+  return true;
 }
 
 void window_host_close() {

@@ -17,8 +17,8 @@ bool window_host_open(char* message, int capacity);
 // At a key check, paced at `rate` passes per second: takes in the window's events, shows the display, then
 // sleeps until the pass may end, taking in events as they come (keys into the keyboard buffer, the
 // pointer into the mouse). Unpaced (RATE_UNPACED): only if 1/70 s has passed since the last picture,
-// takes in the events and shows the display, and returns at once.
-void window_host_pump(uint32_t rate);
+// takes in the events and shows the display, and returns at once. True when it showed the display.
+bool window_host_pump(uint32_t rate);
 // Closes the window and SDL; does nothing when none is open.
 void window_host_close();
 
