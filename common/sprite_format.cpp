@@ -112,11 +112,13 @@ static int32_t count_transparent(const uint8_t* run, int32_t count) {
 }
 
 // Tests every read against size before it is made and every field against the limits once it is read.
-SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size) {
-  SpriteWalk walk = {WALK_CUT_SHORT, 0, 0, 0};
+// The walk of walk_sprite with `limit` for the row count, the run starts and the run lengths.
+static SpriteWalk walk_sprite_within(const uint8_t* bytes, int32_t size, int32_t limit) {
+  SpriteWalk walk = {WALK_CUT_SHORT, 0, 0, 0, 0, 0, 0, 0};
   if (size < static_cast<int32_t>(SPRITE_HEADER_BYTES)) return walk;
   const int32_t row_count = read_u16_le(bytes);
-  if (row_count > SPRITE_WALK_LIMIT) {
+  walk.rows = row_count;
+  if (row_count > limit) {
     walk.ending = WALK_TOO_MANY_ROWS;
     return walk;
   }
@@ -134,7 +136,7 @@ SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size) {
       const int32_t length = read_u16_le(bytes + at + 2);
       at += RUN_HEADER_BYTES;
       column += skip;
-      if (column > SPRITE_WALK_LIMIT || length > SPRITE_WALK_LIMIT) {
+      if (column > limit || length > limit) {
         walk.ending = WALK_RUN_TOO_FAR;
         return walk;
       }
@@ -143,9 +145,19 @@ SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size) {
       walk.transparent_pixels += count_transparent(bytes + at, length);
       at += length;
       column += length;
+      walk.runs += 1;
+      walk.opaque_pixels += length;
+      if (column > walk.widest) walk.widest = column;
     }
   }
   walk.ending = WALK_COMPLETE;
   walk.end = at;
   return walk;
+}
+
+SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size) { return walk_sprite_within(bytes, size, SPRITE_WALK_LIMIT); }
+
+// Without a limit of the demo's: no 16-bit field, and no column a row of 255 runs reaches, passes INT32_MAX.
+SpriteWalk walk_sprite_fields(const uint8_t* bytes, int32_t size) {
+  return walk_sprite_within(bytes, size, INT32_MAX);
 }

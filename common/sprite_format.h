@@ -73,9 +73,17 @@ struct SpriteWalk {
                                // offset of the row or run where the walk stopped
   int32_t empty_runs;          // runs of length 0 passed on the way
   int32_t transparent_pixels;  // stored pixels of TRANSPARENT_INDEX passed on the way
+  int32_t rows;                // row_count, once the bytes hold it (0 before)
+  int32_t runs;                // runs passed whole, their pixels within the bytes
+  int32_t opaque_pixels;       // pixels stored in those runs
+  int32_t widest;              // the rightmost column those runs reach
 };
 
 // Walks the size bytes at bytes as a sprite with its full 16-bit fields, up to the end of its last row or to
 // the first field that breaks the bytes or the limits. Reads no byte outside the size bytes; a size of 0 or
 // less (bytes may then be null) is WALK_CUT_SHORT. A row_count of 0 is a complete sprite of 2 bytes.
 SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size);
+
+// The same walk held to the bytes alone, with no limit of the demo's: it never ends WALK_TOO_MANY_ROWS or
+// WALK_RUN_TOO_FAR. For tools that show any sprite the converter writes.
+SpriteWalk walk_sprite_fields(const uint8_t* bytes, int32_t size);

@@ -12,7 +12,7 @@ bool check_sheet(const uint8_t* sheet, int32_t size, SheetProblem* problem) {
     problem->frame = k;
     frame_slot(k, &problem->offset, &problem->size);
     if (size - problem->offset < problem->size) {
-      problem->walk = SpriteWalk{WALK_CUT_SHORT, 0, 0, 0};  // the bytes end inside the slot
+      problem->walk = SpriteWalk{WALK_CUT_SHORT, 0, 0, 0, 0, 0, 0, 0};  // the bytes end inside the slot
       return false;
     }
     problem->walk = walk_sprite(sheet + problem->offset, problem->size);

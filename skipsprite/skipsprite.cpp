@@ -210,20 +210,21 @@ static const char* walk_reason(SpriteWalkEnd ending) {
 static int info_sprite(const char* name) {
   FileBytes file;
   if (!read_input(name, &file)) return EXIT_REFUSED;
-  const SpriteMeasure measure = measure_sprite(file.bytes, file.size);
+  // The sprite as the format holds it, and as the demo's limits take it.
+  const SpriteWalk fields = walk_sprite_fields(file.bytes, file.size);
   const SpriteWalk walk = walk_sprite(file.bytes, file.size);
   std::printf("size: %d bytes\n", file.size);
-  std::printf("rows: %u\n", measure.rows);
-  std::printf("widest extent: %u pixels\n", measure.width);
-  std::printf("runs: %u\n", measure.runs);
-  std::printf("opaque pixels: %u\n", measure.opaque);
-  if (!measure.complete)
-    std::printf("size rule: cut short: the file ends inside the field at byte %d\n", measure.end);
-  else if (measure.end == file.size)
-    std::printf("size rule: 2 + rows + 4 x runs + opaque pixels = %d bytes: complete\n", measure.end);
+  std::printf("rows: %d\n", fields.rows);
+  std::printf("widest extent: %d pixels\n", fields.widest);
+  std::printf("runs: %d\n", fields.runs);
+  std::printf("opaque pixels: %d\n", fields.opaque_pixels);
+  if (fields.ending != WALK_COMPLETE)
+    std::printf("size rule: cut short: the file ends inside the field at byte %d\n", fields.end);
+  else if (fields.end == file.size)
+    std::printf("size rule: 2 + rows + 4 x runs + opaque pixels = %d bytes: complete\n", fields.end);
   else
     std::printf("size rule: 2 + rows + 4 x runs + opaque pixels = %d bytes: ends early at byte %d, %d trailing bytes\n",
-                measure.end, measure.end, file.size - measure.end);
+                fields.end, fields.end, file.size - fields.end);
   if (walk.ending == WALK_COMPLETE)
     std::printf("demo: can draw it\n");
   else
@@ -362,15 +363,15 @@ static int show(int argc, char** argv) {
                     file.size - problem.offset < problem.size ? "the file ends inside the slot"
                                                               : walk_reason(problem.walk.ending));
   } else {
-    const SpriteMeasure measure = measure_sprite(file.bytes, file.size);
-    if (!measure.complete)
+    const SpriteWalk fields = walk_sprite_fields(file.bytes, file.size);
+    if (fields.ending != WALK_COMPLETE)
       std::snprintf(reason, sizeof reason, "not a complete sprite: the file ends inside the field at byte %d",
-                    measure.end);
-    else if (static_cast<uint64_t>(measure.width) * measure.rows > MAX_SHOWN_PIXELS)
-      std::snprintf(reason, sizeof reason, "%u x %u pixels is more than %llu to show", measure.width, measure.rows,
+                    fields.end);
+    else if (static_cast<uint64_t>(fields.widest) * static_cast<uint64_t>(fields.rows) > MAX_SHOWN_PIXELS)
+      std::snprintf(reason, sizeof reason, "%d x %d pixels is more than %llu to show", fields.widest, fields.rows,
                     static_cast<unsigned long long>(MAX_SHOWN_PIXELS));
     else
-      picture = sprite_picture(file.bytes, &measure);
+      picture = sprite_picture(file.bytes, &fields);
   }
   free_file_bytes(&file);
   if (reason[0] != '\0') return refuse(input, reason);

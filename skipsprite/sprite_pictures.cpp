@@ -7,45 +7,9 @@
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
 
-SpriteMeasure measure_sprite(const uint8_t* bytes, int32_t size) {
-  SpriteMeasure measure = {false, 0, 0, 0, 0, 0};
-  if (size < static_cast<int32_t>(SPRITE_HEADER_BYTES)) return measure;
-  measure.rows = read_u16_le(bytes);
+void draw_sprite_pixels(const uint8_t* bytes, const SpriteWalk* walk, uint8_t* pixels, uint32_t pitch) {
   int32_t at = static_cast<int32_t>(SPRITE_HEADER_BYTES);
-  for (uint32_t row = 0; row < measure.rows; ++row) {
-    if (at >= size) {
-      measure.end = at;
-      return measure;
-    }
-    const int run_count = bytes[at];
-    at += static_cast<int32_t>(ROW_HEADER_BYTES);
-    uint32_t column = 0;
-    for (int run = 0; run < run_count; ++run) {
-      if (size - at < static_cast<int32_t>(RUN_HEADER_BYTES)) {
-        measure.end = at;
-        return measure;
-      }
-      const uint16_t skip = read_u16_le(bytes + at);
-      const uint16_t length = read_u16_le(bytes + at + 2);
-      if (size - at - static_cast<int32_t>(RUN_HEADER_BYTES) < length) {
-        measure.end = at;
-        return measure;
-      }
-      at += static_cast<int32_t>(RUN_HEADER_BYTES) + length;
-      column += skip + length;
-      ++measure.runs;
-      measure.opaque += length;
-      if (column > measure.width) measure.width = column;
-    }
-  }
-  measure.complete = true;
-  measure.end = at;
-  return measure;
-}
-
-void draw_sprite_pixels(const uint8_t* bytes, const SpriteMeasure* measure, uint8_t* pixels, uint32_t pitch) {
-  int32_t at = static_cast<int32_t>(SPRITE_HEADER_BYTES);
-  for (uint32_t row = 0; row < measure->rows; ++row) {
+  for (int32_t row = 0; row < walk->rows; ++row) {
     const int run_count = bytes[at];
     at += static_cast<int32_t>(ROW_HEADER_BYTES);
     uint8_t* line = pixels + static_cast<uint64_t>(row) * pitch;
@@ -71,25 +35,25 @@ static SpritePicture clear_picture(uint32_t width, uint32_t height) {
   return picture;
 }
 
-SpritePicture sprite_picture(const uint8_t* bytes, const SpriteMeasure* measure) {
-  SpritePicture picture = clear_picture(measure->width, measure->rows);
-  if (picture.pixels != nullptr) draw_sprite_pixels(bytes, measure, picture.pixels, picture.width);
+SpritePicture sprite_picture(const uint8_t* bytes, const SpriteWalk* walk) {
+  SpritePicture picture = clear_picture(static_cast<uint32_t>(walk->widest), static_cast<uint32_t>(walk->rows));
+  if (picture.pixels != nullptr) draw_sprite_pixels(bytes, walk, picture.pixels, picture.width);
   return picture;
 }
 
 SpritePicture sheet_picture(const uint8_t* sheet) {
-  SpriteMeasure measures[FRAME_COUNT];
+  SpriteWalk walks[FRAME_COUNT];
   uint32_t cell_width = 1;
   uint32_t height = 1;
   for (int k = 0; k < FRAME_COUNT; ++k) {
-    measures[k] = measure_sprite(sheet + FRAME_OFFSETS[k], SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
-    if (measures[k].width > cell_width) cell_width = measures[k].width;
-    if (measures[k].rows > height) height = measures[k].rows;
+    walks[k] = walk_sprite_fields(sheet + FRAME_OFFSETS[k], SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
+    if (static_cast<uint32_t>(walks[k].widest) > cell_width) cell_width = static_cast<uint32_t>(walks[k].widest);
+    if (static_cast<uint32_t>(walks[k].rows) > height) height = static_cast<uint32_t>(walks[k].rows);
   }
   SpritePicture picture = clear_picture(cell_width * FRAME_COUNT, height);
   if (picture.pixels != nullptr)
     for (int k = 0; k < FRAME_COUNT; ++k)
-      draw_sprite_pixels(sheet + FRAME_OFFSETS[k], &measures[k], picture.pixels + k * cell_width, picture.width);
+      draw_sprite_pixels(sheet + FRAME_OFFSETS[k], &walks[k], picture.pixels + k * cell_width, picture.width);
   return picture;
 }
 

@@ -1,28 +1,15 @@
-// Sprites as pictures: a sprite's measurements read with its full 16-bit fields, a complete sprite (or the
-// demo's sheet of ten) drawn into a picture of colour indices, and a picture encoded into a sprite with the
-// shared row encoder.
+// Sprites as pictures: a complete sprite (or the demo's sheet of ten), walked with its full 16-bit fields,
+// drawn into a picture of colour indices, and a picture encoded into a sprite with the shared row encoder.
 #pragma once
 
 #include <cstdint>
 
+#include "common/sprite_format.h"
 #include "skipsprite/palettes.h"
 
-// What reading some bytes as a sprite found, with no limit but the bytes themselves.
-struct SpriteMeasure {
-  bool complete;      // every row lies within the bytes
-  int32_t end;        // complete: the sprite's size; otherwise the offset of the field that the bytes end inside
-  uint32_t rows;      // row_count (0 when the bytes hold less than it)
-  uint32_t width;     // widest extent: the rightmost column a run reaches, over every row read
-  uint32_t runs;      // runs read
-  uint32_t opaque;    // pixels stored in the runs read
-};
-
-// Reads size bytes as a sprite, up to the end of its last row or the first field that the bytes end inside.
-SpriteMeasure measure_sprite(const uint8_t* bytes, int32_t size);
-
-// Draws a complete sprite (measured by measure_sprite) with its top left corner at pixels, in a picture of
+// Draws a complete sprite (walked by walk_sprite_fields) with its top left corner at pixels, in a picture of
 // indices pitch pixels wide, rows top first; only the stored pixels are written, the rest keep their value.
-void draw_sprite_pixels(const uint8_t* bytes, const SpriteMeasure* measure, uint8_t* pixels, uint32_t pitch);
+void draw_sprite_pixels(const uint8_t* bytes, const SpriteWalk* walk, uint8_t* pixels, uint32_t pitch);
 
 // A picture of colour indices in a heap block that belongs to the caller (std::free), rows top first; pixels
 // is null when the block cannot be had.
@@ -32,9 +19,9 @@ struct SpritePicture {
   uint8_t* pixels;
 };
 
-// A complete sprite drawn into a picture of measure.width x measure.rows (at least 1 x 1), TRANSPARENT_INDEX
+// A complete sprite drawn into a picture of walk.widest x walk.rows (at least 1 x 1), TRANSPARENT_INDEX
 // where it stores no pixel.
-SpritePicture sprite_picture(const uint8_t* bytes, const SpriteMeasure* measure);
+SpritePicture sprite_picture(const uint8_t* bytes, const SpriteWalk* walk);
 
 // The ten frames of a sheet that check_sheet accepts, side by side from frame 0, each in a cell as wide as
 // the widest frame and as tall as the tallest, from the cell's top left corner.

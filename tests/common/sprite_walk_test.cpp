@@ -141,6 +141,33 @@ TEST(WalkSprite, HoldsSpritesToTheDemosLimits) {
   }
 }
 
+// The walk of the format's own fields counts what it passes and knows none of the demo's limits.
+TEST(WalkSpriteFields, CountsWhatItPassesBeyondTheDemosLimits) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    size_t size;
+    SpriteWalkEnd ending;
+    int32_t rows, runs, opaque_pixels, widest;
+  } cases[] = {
+      {"no rows", sprite_bytes(0, {}), 2, WALK_COMPLETE, 0, 0, 0, 0},
+      {"two rows", sprite_bytes(2, {{{2, 3}, {1, 1}}, {{0, 2}}}), 22, WALK_COMPLETE, 2, 3, 6, 7},
+      {"257 rows", sprite_bytes(257, std::vector<TestRow>(257)), 259, WALK_COMPLETE, 257, 0, 0, 0},
+      {"run starting at 300", sprite_bytes(1, {{{300, 2}}}), 9, WALK_COMPLETE, 1, 1, 2, 302},
+      {"cut inside the second run's pixels", sprite_bytes(1, {{{0, 1}, {1, 3}}}), 14, WALK_CUT_SHORT, 1, 1, 1, 1},
+      {"cut inside row_count", sprite_bytes(1, {{{0, 1}}}), 1, WALK_CUT_SHORT, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpriteWalk walk = walk_sprite_fields(c.bytes.data(), static_cast<int32_t>(c.size));
+    EXPECT_EQ(walk.ending, c.ending);
+    EXPECT_EQ(walk.rows, c.rows);
+    EXPECT_EQ(walk.runs, c.runs);
+    EXPECT_EQ(walk.opaque_pixels, c.opaque_pixels);
+    EXPECT_EQ(walk.widest, c.widest);
+  }
+}
+
 TEST(WalkSprite, EncodedPicturesWalkCompleteWithNothingTheEncoderNeverWrites) {
   const Bytes sprite = encoded_picture(200, 60);
   const SpriteWalk walk = walk_exact(sprite, sprite.size());
