@@ -37,8 +37,8 @@ TEST_F(ComposeEquality, EveryMethodMatchesTheDemoInEveryScene) {
 
 TEST_F(ComposeEquality, PresentingComposedListsGivesThePassFrame) {
   ASSERT_TRUE(opened_);
-  uint8_t whole[FRAME_BYTES];
-  uint8_t halves[FRAME_BYTES];
+  uint8_t whole[SCREEN_BYTES];
+  uint8_t halves[SCREEN_BYTES];
   for (uint16_t frame_number = 0; frame_number < FRAME_COUNT; ++frame_number) {
     SCOPED_TRACE(frame_number);
     PassState state{0, frame_number};
@@ -48,7 +48,7 @@ TEST_F(ComposeEquality, PresentingComposedListsGivesThePassFrame) {
     prepare_present_only(SCENES[0], state);
     compose_pass(METHOD_SPAN_PRESENT, SCENES[0], &state);
     method_frame(METHOD_SPAN_PRESENT, halves);
-    ASSERT_EQ(0, memcmp(whole, halves, FRAME_BYTES));
+    ASSERT_EQ(0, memcmp(whole, halves, SCREEN_BYTES));
   }
 }
 

@@ -24,10 +24,10 @@ constexpr int MAX_SPRITES = 25 * MAX_GRID_REPEATS;  // sprites one pass draws at
 
 // The frames the direct methods compose into, and the pictures the pixel-testing method reads.
 struct DirectFrames {
-  alignas(64) uint8_t span[FRAME_BYTES];
-  alignas(64) uint8_t floor[FRAME_BYTES];
-  alignas(64) uint8_t naive[FRAME_BYTES];
-  alignas(64) uint8_t rle[FRAME_BYTES];
+  alignas(64) uint8_t span[SCREEN_BYTES];
+  alignas(64) uint8_t floor[SCREEN_BYTES];
+  alignas(64) uint8_t naive[SCREEN_BYTES];
+  alignas(64) uint8_t rle[SCREEN_BYTES];
   uint8_t lists_sink;  // where the reading of the span lists leaves one byte of what it read
   SpritePictures pictures;
 };
@@ -226,7 +226,7 @@ void compose_pass(ComposeMethod method, const Scene& scene, PassState* state) {
   int count = 0;
   switch (method) {
     case METHOD_FLOOR:
-      std::memcpy(direct.floor, demo_assets.background, FRAME_BYTES);
+      std::memcpy(direct.floor, demo_assets.background, SCREEN_BYTES);
       break;
     case METHOD_SPAN:
       if (scene.grids == 1) {
@@ -249,7 +249,7 @@ void compose_pass(ComposeMethod method, const Scene& scene, PassState* state) {
       read_span_lists();
       break;
     case METHOD_NAIVE: {
-      std::memcpy(direct.naive, demo_assets.background, FRAME_BYTES);
+      std::memcpy(direct.naive, demo_assets.background, SCREEN_BYTES);
       poll_mouse();
       count = sprite_positions(scene.grids, xs, ys);
       const SpritePictures& p = direct.pictures;
@@ -259,7 +259,7 @@ void compose_pass(ComposeMethod method, const Scene& scene, PassState* state) {
       break;
     }
     case METHOD_RLE: {
-      std::memcpy(direct.rle, demo_assets.background, FRAME_BYTES);
+      std::memcpy(direct.rle, demo_assets.background, SCREEN_BYTES);
       poll_mouse();
       count = sprite_positions(scene.grids, xs, ys);
       const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number];
@@ -313,16 +313,16 @@ PassWork pass_work(const Scene& scene) {
   return work;
 }
 
-void method_frame(ComposeMethod method, uint8_t frame[FRAME_BYTES]) {
+void method_frame(ComposeMethod method, uint8_t frame[SCREEN_BYTES]) {
   switch (method) {
-    case METHOD_FLOOR: std::memcpy(frame, direct.floor, FRAME_BYTES); break;
+    case METHOD_FLOOR: std::memcpy(frame, direct.floor, SCREEN_BYTES); break;
     case METHOD_SPAN:
-    case METHOD_SPAN_PRESENT: std::memcpy(frame, direct.span, FRAME_BYTES); break;
-    case METHOD_NAIVE: std::memcpy(frame, direct.naive, FRAME_BYTES); break;
-    case METHOD_RLE: std::memcpy(frame, direct.rle, FRAME_BYTES); break;
-    case METHOD_SDL2: std::memcpy(frame, sdl2_frame(), FRAME_BYTES); break;
+    case METHOD_SPAN_PRESENT: std::memcpy(frame, direct.span, SCREEN_BYTES); break;
+    case METHOD_NAIVE: std::memcpy(frame, direct.naive, SCREEN_BYTES); break;
+    case METHOD_RLE: std::memcpy(frame, direct.rle, SCREEN_BYTES); break;
+    case METHOD_SDL2: std::memcpy(frame, sdl2_frame(), SCREEN_BYTES); break;
     case METHOD_ALLEGRO4: allegro4_frame(frame); break;
-    default: std::memset(frame, 0, FRAME_BYTES); break;
+    default: std::memset(frame, 0, SCREEN_BYTES); break;
   }
 }
 
@@ -336,8 +336,8 @@ AgreementReport check_scene(const Scene& scene) {
     report.first_step[m] = -1;
   }
   const ComposeMethod reference = scene.grids == 1 ? METHOD_SPAN : METHOD_NAIVE;
-  static uint8_t expected[FRAME_BYTES];
-  static uint8_t got[FRAME_BYTES];
+  static uint8_t expected[SCREEN_BYTES];
+  static uint8_t got[SCREEN_BYTES];
   const int steps = scene.sweep ? SWEEP_STEPS : 1;
   const uint64_t dropped_before = span_dropped_inserts();
   for (int step = 0; step < steps; ++step) {
@@ -350,7 +350,7 @@ AgreementReport check_scene(const Scene& scene) {
         state = PassState{step, frame_number};
         compose_pass(m, scene, &state);
         method_frame(m, got);
-        if (std::memcmp(expected, got, FRAME_BYTES) == 0) continue;
+        if (std::memcmp(expected, got, SCREEN_BYTES) == 0) continue;
         if (report.agree[m]) {
           int offset = 0;
           while (expected[offset] == got[offset]) ++offset;

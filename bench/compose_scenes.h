@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "demo/screen.h"
+#include "common/screen.h"
 
 // The ways of composing a frame that the benchmark compares.
 enum ComposeMethod : uint8_t {
@@ -71,7 +71,7 @@ struct PassWork {
 PassWork pass_work(const Scene& scene);
 
 // The last frame `method` composed, 64,000 colour indices as the demo shows them.
-void method_frame(ComposeMethod method, uint8_t frame[FRAME_BYTES]);
+void method_frame(ComposeMethod method, uint8_t frame[SCREEN_BYTES]);
 
 // Insertions the span buffer has dropped at MAX_SPANS since the bench was opened.
 uint64_t span_dropped_inserts();

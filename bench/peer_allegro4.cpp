@@ -51,7 +51,7 @@ void allegro4_pass(int frame_number, const int16_t* xs, const int16_t* ys, int c
   for (int k = 0; k < count; ++k) draw_rle_sprite(allegro4.frame, sprite, xs[k], ys[k]);
 }
 
-void allegro4_frame(uint8_t frame[FRAME_BYTES]) {
+void allegro4_frame(uint8_t frame[SCREEN_BYTES]) {
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) frame[y * SCREEN_WIDTH + x] = swap_mask(allegro4.frame->line[y][x]);
   }

@@ -8,7 +8,7 @@
 
 // The surfaces the SDL2 pass blits between.
 struct Sdl2Peer {
-  alignas(64) uint8_t frame_pixels[FRAME_BYTES];
+  alignas(64) uint8_t frame_pixels[SCREEN_BYTES];
   SDL_Palette* palette;
   SDL_Surface* frame;
   SDL_Surface* background;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "bench/sprite_pictures.h"
-#include "demo/screen.h"
+#include "common/screen.h"
 
 // Builds the SDL2 surfaces: the frame, the background, and each frame's sprite with colour key 255 and RLE
 // acceleration, all sharing one palette so that blits copy indices unchanged. False when SDL refuses.
@@ -23,6 +23,6 @@ bool open_allegro4_peer(const uint8_t* background, const SpritePictures& picture
 // Blits the background, then draws RLE sprite `frame_number` at each of the `count` positions.
 void allegro4_pass(int frame_number, const int16_t* xs, const int16_t* ys, int count);
 // Copies Allegro's frame into `frame` with indices 0 and 255 exchanged back.
-void allegro4_frame(uint8_t frame[FRAME_BYTES]);
+void allegro4_frame(uint8_t frame[SCREEN_BYTES]);
 // Destroys the sprites and bitmaps and shuts Allegro down.
 void close_allegro4_peer();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "demo/screen.h"
+#include "common/screen.h"
 
 constexpr int MAX_SPANS = 64;  // capacity of one SpanList, in spans
 

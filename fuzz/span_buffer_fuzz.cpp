@@ -38,8 +38,8 @@ FuzzWorld world;
 void ready_world() {
   if (world.ready) return;
   FUZZ_CHECK(alloc_span_buffer());
-  world.background.resize(FRAME_BYTES + SPAN_SOURCE_PADDING);
-  for (int32_t i = 0; i < FRAME_BYTES; i++) world.background[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  world.background.resize(SCREEN_BYTES + SPAN_SOURCE_PADDING);
+  for (int32_t i = 0; i < SCREEN_BYTES; i++) world.background[i] = static_cast<uint8_t>(i * 7 + i / 320);
   world.pool.resize(POOL_SIZE);
   for (size_t i = 0; i < POOL_SIZE; i++) world.pool[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
   world.ready = true;
@@ -99,7 +99,7 @@ void insert_and_check(int16_t x, int16_t y, int16_t length, const uint8_t* sourc
 // One input: a sequence of insertions, each RECORD_BYTES long; a cut record at the end is ignored.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ready_world();
-  world.painted.assign(world.background.begin(), world.background.begin() + FRAME_BYTES);
+  world.painted.assign(world.background.begin(), world.background.begin() + SCREEN_BYTES);
   for (int y = 0; y < SCREEN_HEIGHT; y++) {
     const uint8_t* row = world.background.data() + y * SCREEN_WIDTH;
     world.lines[y].assign(1, ModelSpan{0, SCREEN_WIDTH, row});
@@ -121,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::sort(lists.begin(), lists.end());
   FUZZ_CHECK(std::adjacent_find(lists.begin(), lists.end()) == lists.end());
   present_frame();
-  FUZZ_CHECK(memcmp(display_frame, world.painted.data(), FRAME_BYTES) == 0);
+  FUZZ_CHECK(memcmp(display_frame, world.painted.data(), SCREEN_BYTES) == 0);
   return 0;
 }

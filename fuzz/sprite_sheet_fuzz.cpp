@@ -119,7 +119,7 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
     }
     present_frame();
     if (span_buffer.dropped_inserts == dropped) {
-      FUZZ_CHECK(memcmp(display_frame, world.painted.data(), FRAME_BYTES) == 0);
+      FUZZ_CHECK(memcmp(display_frame, world.painted.data(), SCREEN_BYTES) == 0);
     }
   }
 }

@@ -11,19 +11,19 @@ bool pcx_palette(const uint8_t* file, int32_t size, Palette* palette) {
 }
 
 bool widen_six_bit_palette(const uint8_t* bytes, Palette* palette, int32_t* bad_byte) {
-  for (int32_t i = 0; i < SIX_BIT_PALETTE_SIZE; ++i) {
+  for (int32_t i = 0; i < PALETTE_SIZE; ++i) {
     const uint8_t v = bytes[i];
-    if (v > SIX_BIT_MAX) {
+    if (v > DAC_MAX) {
       *bad_byte = i;
       return false;
     }
-    palette->rgb[i / 3][i % 3] = static_cast<uint8_t>((v << 2) | (v >> 4));
+    palette->rgb[i / 3][i % 3] = dac_to_8_bits(v);
   }
   return true;
 }
 
 void narrow_to_six_bits(const Palette* palette, uint8_t* out) {
-  for (int32_t i = 0; i < SIX_BIT_PALETTE_SIZE; ++i) out[i] = static_cast<uint8_t>(palette->rgb[i / 3][i % 3] >> 2);
+  for (int32_t i = 0; i < PALETTE_SIZE; ++i) out[i] = static_cast<uint8_t>(palette->rgb[i / 3][i % 3] >> 2);
 }
 
 void grey_palette(Palette* palette) {

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-constexpr int PALETTE_ENTRIES = 256;
-constexpr int32_t SIX_BIT_PALETTE_SIZE = 768;     // palette.bin: 256 entries of red, green, blue, 0 to 63
-constexpr uint8_t SIX_BIT_MAX = 63;
+#include "common/palette.h"
+
 constexpr uint8_t PCX_PALETTE_MARKER = 12;        // the byte before a PCX file's 256-colour palette
 constexpr int32_t PCX_PALETTE_BYTES = 1 + 768;    // marker and triples, the file's last bytes
 
@@ -19,11 +18,11 @@ struct Palette {
 // marker is not there.
 bool pcx_palette(const uint8_t* file, int32_t size, Palette* palette);
 
-// The colours of a 6-bit palette (SIX_BIT_PALETTE_SIZE bytes), widened as the demo's screenshot shows them:
-// (v << 2) | (v >> 4). False, with the first byte above SIX_BIT_MAX in *bad_byte, when one is.
+// The colours of a 6-bit palette (PALETTE_SIZE bytes), widened by dac_to_8_bits as the
+// demo's screenshot shows them. False, with the first byte above DAC_MAX in *bad_byte, when one is.
 bool widen_six_bit_palette(const uint8_t* bytes, Palette* palette, int32_t* bad_byte);
 
-// The palette in the demo's 6-bit form: each channel value >> 2, into SIX_BIT_PALETTE_SIZE bytes.
+// The palette in the demo's 6-bit form: each channel value >> 2, into PALETTE_SIZE bytes.
 void narrow_to_six_bits(const Palette* palette, uint8_t* out);
 
 // Grey level i for index i: how a sprite is shown without a palette.

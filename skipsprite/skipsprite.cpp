@@ -283,7 +283,7 @@ static bool read_show_palette(const char* name, Palette* palette) {
   bool ok = true;
   char reason[160] = "";
   int32_t bad_byte = 0;
-  if (file.size == SIX_BIT_PALETTE_SIZE) {
+  if (file.size == PALETTE_SIZE) {
     ok = widen_six_bit_palette(file.bytes, palette, &bad_byte);
     if (!ok) std::snprintf(reason, sizeof reason, "byte %d is %u, above 63: not a 6-bit palette", bad_byte, file.bytes[bad_byte]);
   } else if (is_png(file.bytes, file.size)) {
@@ -299,7 +299,7 @@ static bool read_show_palette(const char* name, Palette* palette) {
     ok = pcx_palette(file.bytes, file.size, palette);
     if (!ok)
       std::snprintf(reason, sizeof reason, "neither a %d-byte palette nor a picture with a 256-colour palette",
-                    SIX_BIT_PALETTE_SIZE);
+                    PALETTE_SIZE);
   }
   free_file_bytes(&file);
   if (!ok) refuse(name, reason);
@@ -436,10 +436,10 @@ static int palette(int argc, char** argv) {
   const uint8_t transparent =
       line.transparent >= 0 ? static_cast<uint8_t>(line.transparent) : default_transparent_index(&picture);
   swap_palette_entries(&picture.palette, transparent, TRANSPARENT_INDEX);
-  uint8_t six_bits[SIX_BIT_PALETTE_SIZE];
+  uint8_t six_bits[PALETTE_SIZE];
   narrow_to_six_bits(&picture.palette, six_bits);
   free_indexed_picture(&picture);
-  return write_output(line.names[1], six_bits, SIX_BIT_PALETTE_SIZE);
+  return write_output(line.names[1], six_bits, PALETTE_SIZE);
 }
 
 // background PICTURE back.bin.

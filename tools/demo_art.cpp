@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "demo/screen.h"
+#include "common/screen.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/palette.h"
 #include "common/sprite_format.h"
 
 // Bytes a line of the file holds for a picture of this width: the width rounded up to even.
@@ -56,10 +57,7 @@ int32_t encode_pcx_line(const uint8_t* row, uint16_t width, uint16_t bytes_per_l
 // Widens a palette of 6-bit intensities to the PCX trailer of 0x0C and 768 8-bit intensities.
 void make_pcx_palette(const uint8_t palette6[768], uint8_t trailer[PCX_PALETTE_SIZE]) {
   trailer[0] = 0x0C;
-  for (int32_t i = 0; i < 768; ++i) {
-    const uint8_t v = palette6[i] & 0x3F;
-    trailer[1 + i] = static_cast<uint8_t>((v << 2) | (v >> 4));
-  }
+  for (int32_t i = 0; i < PALETTE_SIZE; ++i) trailer[1 + i] = dac_to_8_bits(palette6[i]);
 }
 
 // Writes the picture with its palette to path; false on a bad size or a failed write.

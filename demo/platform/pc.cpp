@@ -45,7 +45,7 @@ void ring_colour(const uint8_t level[5], int step, uint8_t rgb[3]) {
 
 // Loads the DAC with the default colours and returns its write side to entry 0, red.
 void reset_dac() {
-  for (int entry = 0; entry < DAC_ENTRIES; ++entry) vga_default_colour(entry, pc.video.dac[entry]);
+  for (int entry = 0; entry < PALETTE_ENTRIES; ++entry) vga_default_colour(entry, pc.video.dac[entry]);
   pc.video.dac_write_index = 0;
   pc.video.dac_write_phase = 0;
 }
@@ -88,7 +88,7 @@ void port_out(uint16_t port, uint8_t value) {
       v.dac_write_phase = 0;
       break;
     case PORT_DAC_DATA:
-      v.dac[v.dac_write_index][v.dac_write_phase] = value & DAC_MASK;
+      v.dac[v.dac_write_index][v.dac_write_phase] = value & DAC_MAX;
       if (++v.dac_write_phase == 3) {
         v.dac_write_phase = 0;
         ++v.dac_write_index;  // wraps from 255 to 0 as the 8-bit register does

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "demo/screen.h"
+#include "common/palette.h"
+#include "common/screen.h"
 
 // Video modes of the BIOS mode set (int 10h, ah=00h): the two the services set.
 constexpr uint8_t MODE_TEXT_03H = 0x03;      // 80 x 25 colour text: set_text_mode
@@ -15,8 +16,6 @@ constexpr uint8_t MODE_GRAPHICS_13H = 0x13;  // 320 x 200, 256 colours: set_grap
 constexpr uint16_t PORT_DAC_WRITE_INDEX = 0x3C8;  // entry to write next
 constexpr uint16_t PORT_DAC_DATA = 0x3C9;         // red, green, blue of that entry in turn
 
-constexpr int DAC_ENTRIES = 256;    // colours in the DAC
-constexpr uint8_t DAC_MASK = 0x3F;  // the DAC keeps the low six bits of each intensity
 
 // Mouse driver position range in modes 03h and 13h (int 33h, ax=0003h).
 constexpr uint16_t MOUSE_MAX_X = 639;
@@ -32,8 +31,8 @@ constexpr uint16_t KEY_ESC = 0x011B;  // what the headless host and a closed win
 // The video adapter: mode, display memory and the DAC.
 struct VideoState {
   uint8_t mode;                 // MODE_TEXT_03H or MODE_GRAPHICS_13H: the window shows the frame in 13h only
-  uint8_t frame[FRAME_BYTES];   // mode-13h frame at A000h, 320 bytes per line: the display frame, the hosts
-  uint8_t dac[DAC_ENTRIES][3];  // red, green, blue per entry, 0 to 63: the window's colours, the screenshot's
+  uint8_t frame[SCREEN_BYTES];   // mode-13h frame at A000h, 320 bytes per line: the display frame, the hosts
+  uint8_t dac[PALETTE_ENTRIES][3];  // red, green, blue per entry, 0 to 63: the window's colours, the screenshot's
   uint8_t dac_write_index;      // entry that the next data write goes to: load_palette's port writes
   uint8_t dac_write_phase;      // 0 red, 1 green, 2 blue
 };
@@ -86,10 +85,3 @@ bool int16_check_key(uint16_t* code);
 // The keyboard interrupt's side, for the hosts: stores `code`; false (and forgotten, as the BIOS beeps
 // and forgets it) when KEY_BUFFER_CAPACITY keystrokes already wait.
 bool bios_key_push(uint16_t code);
-
-// A DAC intensity as the monitor shows it in 8 bits, for the window and the screenshot: the low six bits
-// widened, 63 giving 255.
-constexpr uint8_t dac_to_8_bits(uint8_t intensity) {
-  const uint8_t v = intensity & DAC_MASK;
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}

@@ -56,20 +56,20 @@ uint64_t hundredths_until(uint64_t image, uint32_t images_per_second) {
 
 // A colour map over `colours` for giflib, which copies it.
 struct ColourMap {
-  GifColorType colours[DAC_ENTRIES];
+  GifColorType colours[PALETTE_ENTRIES];
   ColorMapObject map;
 };
 
-void make_colour_map(const uint8_t colours[DAC_ENTRIES][3], ColourMap* out) {
-  for (int i = 0; i < DAC_ENTRIES; ++i) out->colours[i] = {colours[i][0], colours[i][1], colours[i][2]};
-  out->map.ColorCount = DAC_ENTRIES;
+void make_colour_map(const uint8_t colours[PALETTE_ENTRIES][3], ColourMap* out) {
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) out->colours[i] = {colours[i][0], colours[i][1], colours[i][2]};
+  out->map.ColorCount = PALETTE_ENTRIES;
   out->map.BitsPerPixel = COLOUR_BITS;
   out->map.SortFlag = false;
   out->map.Colors = out->colours;
 }
 
 // The GIF's header: the logical screen with the global colour map, then the extension that loops it.
-bool put_header(Recording* recording, const uint8_t colours[DAC_ENTRIES][3]) {
+bool put_header(Recording* recording, const uint8_t colours[PALETTE_ENTRIES][3]) {
   GifFileType* gif = recording->gif;
   ColourMap map;
   make_colour_map(colours, &map);
@@ -93,7 +93,7 @@ struct ImagePart {
 
 // The rectangle of pixels in which `frame` differs from the last image, and an index that none of the
 // changed pixels uses, which then stands for every unchanged one. One pixel when nothing changed.
-ImagePart changed_part(const Recording* recording, const uint8_t frame[FRAME_BYTES]) {
+ImagePart changed_part(const Recording* recording, const uint8_t frame[SCREEN_BYTES]) {
   const uint8_t* last = recording->last_frame;
   int top = 0;
   while (top < SCREEN_HEIGHT && std::memcmp(frame + top * SCREEN_WIDTH, last + top * SCREEN_WIDTH, SCREEN_WIDTH) == 0) {
@@ -104,7 +104,7 @@ ImagePart changed_part(const Recording* recording, const uint8_t frame[FRAME_BYT
   while (std::memcmp(frame + bottom * SCREEN_WIDTH, last + bottom * SCREEN_WIDTH, SCREEN_WIDTH) == 0) --bottom;
   int left = SCREEN_WIDTH;
   int right = -1;
-  bool used[DAC_ENTRIES] = {};
+  bool used[PALETTE_ENTRIES] = {};
   for (int y = top; y <= bottom; ++y) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const int at = y * SCREEN_WIDTH + x;
@@ -115,14 +115,14 @@ ImagePart changed_part(const Recording* recording, const uint8_t frame[FRAME_BYT
     }
   }
   int transparent = 0;
-  while (transparent < DAC_ENTRIES && used[transparent]) ++transparent;
-  if (transparent == DAC_ENTRIES) transparent = NO_TRANSPARENT_COLOR;
+  while (transparent < PALETTE_ENTRIES && used[transparent]) ++transparent;
+  if (transparent == PALETTE_ENTRIES) transparent = NO_TRANSPARENT_COLOR;
   return {left, top, right - left + 1, bottom - top + 1, transparent};
 }
 
 // Writes one image: its graphics control extension with `delay`, its descriptor (with a local colour map
 // when `local` is not null) and the lines of `part`, unchanged pixels as its transparent index.
-bool put_image(Recording* recording, const uint8_t frame[FRAME_BYTES], const ImagePart& part, uint16_t delay,
+bool put_image(Recording* recording, const uint8_t frame[SCREEN_BYTES], const ImagePart& part, uint16_t delay,
                const ColorMapObject* local) {
   GifFileType* gif = recording->gif;
   GraphicsControlBlock control = {};
@@ -156,10 +156,10 @@ bool put_image(Recording* recording, const uint8_t frame[FRAME_BYTES], const Ima
 }
 
 // Writes `frame` as the next image with `delay`.
-bool put_frame(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+bool put_frame(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
                uint16_t delay) {
-  uint8_t colours[DAC_ENTRIES][3];
-  for (int i = 0; i < DAC_ENTRIES; ++i) {
+  uint8_t colours[PALETTE_ENTRIES][3];
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
     for (int c = 0; c < 3; ++c) colours[i][c] = dac_to_8_bits(dac[i][c]);
   }
   const bool first = recording->images == 0;
@@ -180,7 +180,7 @@ bool put_frame(Recording* recording, const uint8_t frame[FRAME_BYTES], const uin
   }
   if (!ok) return false;
   std::memcpy(recording->last_colours, colours, sizeof colours);
-  std::memcpy(recording->last_frame, frame, FRAME_BYTES);
+  std::memcpy(recording->last_frame, frame, SCREEN_BYTES);
   ++recording->images;
   return true;
 }
@@ -205,7 +205,7 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
   return true;
 }
 
-bool recording_add(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3]) {
+bool recording_add(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3]) {
   if (failed(recording)) return false;
   const uint64_t k = recording->images;
   const uint32_t rate = recording->images_per_second;
@@ -213,7 +213,7 @@ bool recording_add(Recording* recording, const uint8_t frame[FRAME_BYTES], const
   return put_frame(recording, frame, dac, static_cast<uint16_t>(delay));
 }
 
-bool recording_finish(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+bool recording_finish(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
                       char* reason, int capacity) {
   if (recording->gif == nullptr) {
     std::snprintf(reason, capacity, "the recording is not open");

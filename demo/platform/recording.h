@@ -19,9 +19,9 @@ struct Recording {
   uint64_t images;             // images written so far
   int write_error;             // the system's error number of the first write the stream refused, 0 while none
   int gif_error;               // giflib's error code of the first call that failed otherwise, 0 while none
-  uint8_t screen_colours[DAC_ENTRIES][3];  // the GIF's global colour map: the widened DAC of the first image
-  uint8_t last_colours[DAC_ENTRIES][3];    // the colours the last image was shown in
-  uint8_t last_frame[FRAME_BYTES];         // the last image's pixels, which the next one is written against
+  uint8_t screen_colours[PALETTE_ENTRIES][3];  // the GIF's global colour map: the widened DAC of the first image
+  uint8_t last_colours[PALETTE_ENTRIES][3];    // the colours the last image was shown in
+  uint8_t last_frame[SCREEN_BYTES];         // the last image's pixels, which the next one is written against
 };
 
 // Starts a recording into the file `name`: its output is opened now (a temporary file beside it for a
@@ -37,12 +37,12 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
 // pixels that changed, those that did not left transparent, or the whole frame with a colour map of its own
 // when its colours differ from the last image's (local only when they differ from the global map too).
 // False once a write has failed (the failure is kept for recording_finish, and nothing more is written).
-bool recording_add(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3]);
+bool recording_add(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3]);
 
 // Ends the recording: when no image was added, `frame` through `dac` becomes its only image (delay 0);
 // then the GIF's trailer, and the output committed (synced and renamed over the name). True when all of it
 // was written; false with the cause in `reason`, the output given up and the file as it was.
-bool recording_finish(Recording* recording, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+bool recording_finish(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
                       char* reason, int capacity);
 
 // Gives the recording up: frees the encoder, removes the temporary file; the file stays as it was.

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-bool write_screenshot(std::FILE* stream, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+bool write_screenshot(std::FILE* stream, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
                       char* reason, int capacity) {
-  uint8_t colours[DAC_ENTRIES * 3];
-  for (int i = 0; i < DAC_ENTRIES * 3; ++i) colours[i] = dac_to_8_bits(dac[i / 3][i % 3]);
+  uint8_t colours[PALETTE_ENTRIES * 3];
+  for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) colours[i] = dac_to_8_bits(dac[i / 3][i % 3]);
 
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -17,7 +17,7 @@ bool write_screenshot(std::FILE* stream, const uint8_t frame[FRAME_BYTES], const
   image.width = SCREEN_WIDTH;
   image.height = SCREEN_HEIGHT;
   image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = DAC_ENTRIES;
+  image.colormap_entries = PALETTE_ENTRIES;
   errno = 0;
   const int encoded = png_image_write_to_stdio(&image, stream, 0, frame, SCREEN_WIDTH, colours);
   const int write_error = errno;  // what the stream's failed write set, before anything else can change it

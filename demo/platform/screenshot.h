@@ -10,5 +10,5 @@
 // by dac_to_8_bits; the stream stays open, its last bytes perhaps still in its buffer. True when libpng
 // encoded the picture and the stream took every byte handed to it; false with the cause in `reason`
 // (the system's error text, or libpng's message).
-bool write_screenshot(std::FILE* stream, const uint8_t frame[FRAME_BYTES], const uint8_t dac[DAC_ENTRIES][3],
+bool write_screenshot(std::FILE* stream, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
                       char* reason, int capacity);

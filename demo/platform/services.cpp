@@ -9,8 +9,6 @@ uint8_t* display_frame = pc.video.frame;
 int16_t mouse_x = 0;
 int16_t mouse_y = 0;
 
-static_assert(PALETTE_ENTRIES == DAC_ENTRIES, "the palette block fills the whole DAC");
-
 void set_graphics_mode() { int10_set_mode(MODE_GRAPHICS_13H); }
 
 void set_text_mode() {
@@ -20,7 +18,7 @@ void set_text_mode() {
 
 void load_palette(const uint8_t* palette) {
   port_out(PORT_DAC_WRITE_INDEX, 0);
-  for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) port_out(PORT_DAC_DATA, palette[i]);
+  for (int i = 0; i < PALETTE_SIZE; ++i) port_out(PORT_DAC_DATA, palette[i]);
 }
 
 void poll_mouse() {

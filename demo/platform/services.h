@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "demo/screen.h"
-
-constexpr int PALETTE_ENTRIES = 256;  // colours in the VGA DAC, three 6-bit intensities each
+#include "common/palette.h"
+#include "common/screen.h"
 
 // The display frame: SCREEN_HEIGHT lines of SCREEN_WIDTH colour indices, top line first.
 // It points at the emulated mode-13h frame; tests may point it at a block of their own.

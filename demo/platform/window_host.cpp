@@ -197,8 +197,8 @@ void show_display() {
   const WindowArea area = logical_area(surface->w, surface->h);
   SDL_Rect rect = {area.x, area.y, area.width, area.height};
   if (pc.video.mode == MODE_GRAPHICS_13H) {
-    uint32_t colours[DAC_ENTRIES];
-    for (int i = 0; i < DAC_ENTRIES; ++i) {
+    uint32_t colours[PALETTE_ENTRIES];
+    for (int i = 0; i < PALETTE_ENTRIES; ++i) {
       const uint8_t* rgb = pc.video.dac[i];
       colours[i] = SDL_MapRGB(surface->format, dac_to_8_bits(rgb[0]), dac_to_8_bits(rgb[1]), dac_to_8_bits(rgb[2]));
     }

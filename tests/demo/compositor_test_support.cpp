@@ -91,7 +91,7 @@ std::vector<uint8_t> encode_test_sprite(const TestPicture& picture) {
 }
 
 std::vector<uint8_t> make_test_background(int seed) {
-  std::vector<uint8_t> background(FRAME_BYTES);
+  std::vector<uint8_t> background(SCREEN_BYTES);
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
       background[static_cast<size_t>(y) * SCREEN_WIDTH + x] = static_cast<uint8_t>(x * 5 + y * 11 + seed);
@@ -123,7 +123,7 @@ void paint_picture(std::vector<uint8_t>& frame, int x, int y, const TestPicture&
 }
 
 std::vector<uint8_t> render_from_spans() {
-  std::vector<uint8_t> frame(FRAME_BYTES);
+  std::vector<uint8_t> frame(SCREEN_BYTES);
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     int32_t covered = 0;
     for (const Span& span : line_spans(y)) {

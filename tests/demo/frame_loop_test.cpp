@@ -72,7 +72,7 @@ TEST(GridLineSpanNeed, IsTheBackgroundSpanAndTwoForEveryRunOfTheBusiestLineThePa
   ASSERT_NO_FATAL_FAILURE(ready_span_buffer());
   pc_power_on();
   std::vector<uint8_t> background = padded(make_test_background(5));
-  std::vector<uint8_t> frame(FRAME_BYTES);
+  std::vector<uint8_t> frame(SCREEN_BYTES);
   const DemoAssets saved_assets = demo_assets;
   uint8_t* const saved_frame = display_frame;
   display_frame = frame.data();

@@ -128,7 +128,7 @@ TEST(FramePass, AllocatesNothingAndCopiesNoPixelsWhileComposing) {
   const DemoAssets saved_assets = demo_assets;
   demo_assets.background = background.data();
   demo_assets.sprite_sheet = sheet.data();
-  std::vector<uint8_t> frame(FRAME_BYTES);
+  std::vector<uint8_t> frame(SCREEN_BYTES);
   uint8_t* const saved_frame = display_frame;
   display_frame = frame.data();
 
@@ -147,7 +147,7 @@ TEST(FramePass, AllocatesNothingAndCopiesNoPixelsWhileComposing) {
   EXPECT_EQ(heap_watch.c_allocations, 0);
   EXPECT_EQ(heap_watch.c_releases, 0);
   for (const uint16_t n : next) EXPECT_EQ(n, 1);
-  EXPECT_EQ(frame, painted_pass(first_bytes(background, FRAME_BYTES), picture, 160, 100));
+  EXPECT_EQ(frame, painted_pass(first_bytes(background, SCREEN_BYTES), picture, 160, 100));
 
   // A pass, then every source pixel changed (the sprite's counts stay) and the lists presented again:
   // the frame shows the new pixels, so the spans point at their sources and no pixel was copied before.
@@ -157,9 +157,9 @@ TEST(FramePass, AllocatesNothingAndCopiesNoPixelsWhileComposing) {
   const std::vector<uint8_t> changed_sprite = encode_test_sprite(changed);
   ASSERT_EQ(changed_sprite.size(), sprite.size());
   std::copy(changed_sprite.begin(), changed_sprite.end(), sheet.begin());
-  for (int32_t i = 0; i < FRAME_BYTES; ++i) background[i] = static_cast<uint8_t>(background[i] + 1);
+  for (int32_t i = 0; i < SCREEN_BYTES; ++i) background[i] = static_cast<uint8_t>(background[i] + 1);
   present_frame();
-  EXPECT_EQ(frame, painted_pass(first_bytes(background, FRAME_BYTES), changed, 150, 90));
+  EXPECT_EQ(frame, painted_pass(first_bytes(background, SCREEN_BYTES), changed, 150, 90));
   display_frame = saved_frame;
   demo_assets = saved_assets;
 }

@@ -29,20 +29,20 @@ class PresentFrame : public ::testing::Test {
 
   const uint8_t* row(int y) const { return background_.data() + static_cast<size_t>(y) * SCREEN_WIDTH; }
 
-  std::vector<uint8_t> frame() const { return {display_frame, display_frame + FRAME_BYTES}; }
+  std::vector<uint8_t> frame() const { return {display_frame, display_frame + SCREEN_BYTES}; }
 
   // The background's pixels without their padding: the frame that the background alone makes.
-  std::vector<uint8_t> background() const { return first_bytes(background_, FRAME_BYTES); }
+  std::vector<uint8_t> background() const { return first_bytes(background_, SCREEN_BYTES); }
 
   // No byte before or after the frame was written.
   void expect_guards_intact() const {
     for (size_t i = 0; i < GUARD_BYTES; ++i) {
       ASSERT_EQ(block_[i], GUARD_VALUE) << "guard byte " << i << " before the frame";
-      ASSERT_EQ(block_[GUARD_BYTES + FRAME_BYTES + i], GUARD_VALUE) << "guard byte " << i << " after the frame";
+      ASSERT_EQ(block_[GUARD_BYTES + SCREEN_BYTES + i], GUARD_VALUE) << "guard byte " << i << " after the frame";
     }
   }
 
-  std::vector<uint8_t> block_ = std::vector<uint8_t>(GUARD_BYTES + FRAME_BYTES + GUARD_BYTES, GUARD_VALUE);
+  std::vector<uint8_t> block_ = std::vector<uint8_t>(GUARD_BYTES + SCREEN_BYTES + GUARD_BYTES, GUARD_VALUE);
   std::vector<uint8_t> background_ = padded(make_test_background(11));
   uint8_t* saved_frame_ = nullptr;
 };
@@ -65,7 +65,7 @@ TEST_F(PresentFrame, LineOfThreeSpansLandsInItsBytes) {
   EXPECT_EQ(0, std::memcmp(display_frame + 420, sprite.data(), 20));
   EXPECT_EQ(0, std::memcmp(display_frame + 440, b + 120, 200));
   EXPECT_EQ(0, std::memcmp(display_frame, background_.data(), 320));
-  EXPECT_EQ(0, std::memcmp(display_frame + 640, background_.data() + 640, FRAME_BYTES - 640));
+  EXPECT_EQ(0, std::memcmp(display_frame + 640, background_.data() + 640, SCREEN_BYTES - 640));
   expect_guards_intact();
 }
 
@@ -87,14 +87,14 @@ TEST_F(PresentFrame, OddLengthsAreCopiedWhole) {
   }
   present_frame();
   EXPECT_EQ(frame(), expected);
-  EXPECT_EQ(display_frame[FRAME_BYTES - 1], source[319]);
+  EXPECT_EQ(display_frame[SCREEN_BYTES - 1], source[319]);
   expect_guards_intact();
 }
 
 TEST_F(PresentFrame, StaleEntriesBehindTheLastSpanHaveNoEffect) {
   const std::vector<uint8_t> poison = padded(std::vector<uint8_t>(512, 0xEE));
   std::vector<uint8_t> replacement = make_test_background(77);
-  replacement.resize(FRAME_BYTES + 3, 0x3C);  // the last line reads 3 bytes past the picture
+  replacement.resize(SCREEN_BYTES + 3, 0x3C);  // the last line reads 3 bytes past the picture
   replacement = padded(replacement);
   for (const int y : {0, 100, 199}) {
     // Many spans first, so that the lists hold left-over entries; then one full-width span.

@@ -340,7 +340,7 @@ struct PngContents {
   png_uint_32 width, height;
   int bit_depth, colour_type, palette_count;
   png_color palette[256];
-  uint8_t pixels[FRAME_BYTES];
+  uint8_t pixels[SCREEN_BYTES];
 };
 
 // Reads a 320 x 200 palette PNG with libpng; false when it is not one.
@@ -399,9 +399,9 @@ TEST_F(Screenshot, SwitchToTextModeWritesTheFrameAsAnIndexedPngOfTheWidenedDac) 
   std::memset(block, 16, sizeof block);
   for (const auto& c : colours) std::memcpy(block + c.entry * 3, c.loaded, 3);
   load_palette(block);
-  for (int i = 0; i < FRAME_BYTES; ++i) display_frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) ^ (i / 97));
-  uint8_t expected_pixels[FRAME_BYTES];
-  std::memcpy(expected_pixels, display_frame, FRAME_BYTES);
+  for (int i = 0; i < SCREEN_BYTES; ++i) display_frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) ^ (i / 97));
+  uint8_t expected_pixels[SCREEN_BYTES];
+  std::memcpy(expected_pixels, display_frame, SCREEN_BYTES);
   EXPECT_FALSE(std::filesystem::exists(path));  // nothing before the switch
 
   set_text_mode();
@@ -424,7 +424,7 @@ TEST_F(Screenshot, SwitchToTextModeWritesTheFrameAsAnIndexedPngOfTheWidenedDac) 
     ASSERT_EQ(png.palette[entry].green, shown[entry][1]);
     ASSERT_EQ(png.palette[entry].blue, shown[entry][2]);
   }
-  EXPECT_EQ(std::memcmp(png.pixels, expected_pixels, FRAME_BYTES), 0);
+  EXPECT_EQ(std::memcmp(png.pixels, expected_pixels, SCREEN_BYTES), 0);
 }
 
 TEST_F(Screenshot, KeyWaitingAtOnceGivesTheClearedFrameUnderTheLoadedPalette) {
@@ -443,7 +443,7 @@ TEST_F(Screenshot, KeyWaitingAtOnceGivesTheClearedFrameUnderTheLoadedPalette) {
 
   static PngContents png;
   ASSERT_TRUE(read_png(path.c_str(), &png));
-  for (int i = 0; i < FRAME_BYTES; ++i) ASSERT_EQ(png.pixels[i], 0) << i;
+  for (int i = 0; i < SCREEN_BYTES; ++i) ASSERT_EQ(png.pixels[i], 0) << i;
   EXPECT_EQ(png.palette[0].red, 255);
 }
 
@@ -475,7 +475,7 @@ TEST_F(Screenshot, WriteThatFailsIsReportedAtCloseWithTheCause) {
   // Pixels that do not compress: the picture outgrows the stream's buffer while libpng writes it, so the
   // failure shows during the encoding, not only when the output is finished.
   uint32_t noise = 12345;
-  for (int i = 0; i < FRAME_BYTES; ++i) {
+  for (int i = 0; i < SCREEN_BYTES; ++i) {
     noise = noise * 1103515245u + 12345u;
     display_frame[i] = static_cast<uint8_t>(noise >> 24);
   }
@@ -531,7 +531,7 @@ std::vector<std::string> temporaries_beside(const std::string& path) {
 
 // A palette block of 6-bit intensities that differ from entry to entry, shifted by `seed`.
 void make_palette(int seed, uint8_t block[PALETTE_ENTRIES * 3]) {
-  for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) block[i] = static_cast<uint8_t>((i * 5 + seed) & DAC_MASK);
+  for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) block[i] = static_cast<uint8_t>((i * 5 + seed) & DAC_MAX);
 }
 
 TEST_F(Recording, EachKeyCheckAfterTheFirstInGraphicsModeAddsTheFrameThroughItsColours) {
@@ -575,7 +575,7 @@ TEST_F(Recording, EachKeyCheckAfterTheFirstInGraphicsModeAddsTheFrameThroughItsC
   for (const auto& pass : passes) {
     switch (pass.change) {
       case PATTERN:
-        for (int i = 0; i < FRAME_BYTES; ++i) display_frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) ^ (i / 97));
+        for (int i = 0; i < SCREEN_BYTES; ++i) display_frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) ^ (i / 97));
         break;
       case NOTHING:
         break;
@@ -600,7 +600,7 @@ TEST_F(Recording, EachKeyCheckAfterTheFirstInGraphicsModeAddsTheFrameThroughItsC
         break;
     }
     if (pass.palette != nullptr) load_palette(pass.palette);
-    frames.emplace_back(display_frame, display_frame + FRAME_BYTES);
+    frames.emplace_back(display_frame, display_frame + SCREEN_BYTES);
     EXPECT_EQ(key_pending(), 0);
   }
   set_text_mode();
@@ -652,7 +652,7 @@ TEST_F(Recording, NoPassGivesOneImageOfThePictureAtTheSwitchToTextMode) {
   ASSERT_EQ(read_recorded_gif(path, &gif), "");
   ASSERT_EQ(gif.images.size(), 1u);
   EXPECT_EQ(gif.images[0].delay, 0);
-  EXPECT_TRUE(gif.images[0].screen == std::vector<uint8_t>(FRAME_BYTES, 0));
+  EXPECT_TRUE(gif.images[0].screen == std::vector<uint8_t>(SCREEN_BYTES, 0));
   EXPECT_EQ(gif.screen_colours[1][0], dac_to_8_bits(block[3]));
 }
 
@@ -690,7 +690,7 @@ TEST_F(Recording, FileThatCannotBeCreatedOrWrittenIsNamedWithTheCause) {
     }
     set_graphics_mode();
     for (int pass = 0; pass < 6; ++pass) {
-      for (int i = 0; i < FRAME_BYTES; ++i) display_frame[i] = static_cast<uint8_t>(i * 31 + pass * 7 + i / 320);
+      for (int i = 0; i < SCREEN_BYTES; ++i) display_frame[i] = static_cast<uint8_t>(i * 31 + pass * 7 + i / 320);
       key_pending();
     }
     set_text_mode();
@@ -817,12 +817,12 @@ TEST(WindowPicture, EachPixelShowsTheFramePixelUnderItsCentreAndNothingOutsideCh
       {322, 242, 3, {1, 1, 320, 240}},   {170, 130, 1, {3, 5, 160, 120}},    {641, 481, 4, {1, 0, 640, 480}},
       {4, 4, 4, {2, 1, 1, 1}},           {4, 4, 4, {1, 1, 2, 0}},
   };
-  static uint8_t frame[FRAME_BYTES];
-  for (int i = 0; i < FRAME_BYTES; ++i) {
+  static uint8_t frame[SCREEN_BYTES];
+  for (int i = 0; i < SCREEN_BYTES; ++i) {
     frame[i] = static_cast<uint8_t>((i % SCREEN_WIDTH) * 7 + (i / SCREEN_WIDTH) * 13);
   }
-  uint32_t colours[DAC_ENTRIES];
-  for (uint32_t i = 0; i < DAC_ENTRIES; ++i) colours[i] = 0xFF000000u | (i ^ 0x5A) << 16 | (255 - i) << 8 | i;
+  uint32_t colours[PALETTE_ENTRIES];
+  for (uint32_t i = 0; i < PALETTE_ENTRIES; ++i) colours[i] = 0xFF000000u | (i ^ 0x5A) << 16 | (255 - i) << 8 | i;
   constexpr uint8_t UNTOUCHED = 0xAB;
   constexpr int ROW_PADDING = 5;  // bytes past each row's pixels, as a surface's pitch may have
   for (const auto& c : cases) {

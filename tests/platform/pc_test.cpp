@@ -82,7 +82,7 @@ TEST_F(DacPorts, LoadPaletteFillsEveryEntryFromTheFirstWhereverTheIndexWas) {
 
   for (int i = 0; i < PALETTE_ENTRIES * 3; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(pc.video.dac[i / 3][i % 3], block[i] & DAC_MASK);
+    ASSERT_EQ(pc.video.dac[i / 3][i % 3], block[i] & DAC_MAX);
   }
   EXPECT_EQ(pc.video.dac[0][0], 63);
   EXPECT_EQ(pc.video.dac[0][1], 8);  // 200 reaches the DAC unscaled, which keeps its low six bits
@@ -103,7 +103,7 @@ void dirty_the_display() {
 
 // True when the DAC holds the default colours and its write state is reset.
 bool dac_is_default() {
-  for (int entry = 0; entry < DAC_ENTRIES; ++entry) {
+  for (int entry = 0; entry < PALETTE_ENTRIES; ++entry) {
     uint8_t rgb[3];
     vga_default_colour(entry, rgb);
     if (std::memcmp(rgb, pc.video.dac[entry], 3) != 0) return false;
@@ -121,7 +121,7 @@ TEST_F(ModeSet, EachServiceSetsItsModeClearsTheDisplayAndResetsTheDac) {
       set_text_mode();
     }
     EXPECT_EQ(pc.video.mode, graphics ? MODE_GRAPHICS_13H : MODE_TEXT_03H);
-    for (int i = 0; i < FRAME_BYTES; ++i) ASSERT_EQ(pc.video.frame[i], 0) << "byte " << i;
+    for (int i = 0; i < SCREEN_BYTES; ++i) ASSERT_EQ(pc.video.frame[i], 0) << "byte " << i;
     EXPECT_TRUE(dac_is_default());
   }
 }
@@ -129,8 +129,8 @@ TEST_F(ModeSet, EachServiceSetsItsModeClearsTheDisplayAndResetsTheDac) {
 TEST_F(ModeSet, DisplayFrameIsTheModeThirteenFrame) {
   EXPECT_EQ(display_frame, pc.video.frame);
   set_graphics_mode();
-  display_frame[FRAME_BYTES - 1] = 9;
-  EXPECT_EQ(pc.video.frame[FRAME_BYTES - 1], 9);
+  display_frame[SCREEN_BYTES - 1] = 9;
+  EXPECT_EQ(pc.video.frame[SCREEN_BYTES - 1], 9);
 }
 
 TEST(DefaultPalette, HasTheEgaColoursGreysHueRingsAndBlackTail) {
