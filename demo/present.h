@@ -4,5 +4,7 @@
 // Copies every line's spans, lines 0 to 199, each left to right with one block copy per span, into
 // display_frame (line y at bytes y * 320 to y * 320 + 319). Needs every line to hold a full line of spans
 // (a full-width insertion at any time since alloc_span_buffer) whose sources keep the span buffer's
-// padding rule; writes each of the 64,000 bytes once and nothing else.
+// padding rule. Every pixel's final value comes from exactly one span, and nothing outside the frame's
+// 64,000 bytes is written; but short spans are moved as fixed-size blocks that the spans after them
+// overwrite, so some bytes are stored more than once (1.2 to 1.7 times 64,000 stores a pass on the demo's data).
 void present_frame();
