@@ -1,6 +1,7 @@
-// The hosts: reading the environment, the headless host's passes and mouse script, the screenshot
-// PNG read back with libpng, the recording read back with giflib, a window that cannot open, and the
-// window host's key and pointer mapping and its scaled picture.
+// The hosts: the settings parsed from given values and read from the environment, the kinds of host,
+// the headless host's passes and mouse script, the screenshot PNG read back with libpng, the recording
+// read back with giflib, a window that cannot open, and the window host's key and pointer mapping and
+// its scaled picture.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -252,7 +253,8 @@ TEST(HostSettingsParse, EveryKindIsNamedByItsNameAndStartsAtItsOwnPace) {
 using HostEnvironment = HostTest;
 
 TEST_F(HostEnvironment, EachVariableIsReadFromTheEnvironment) {
-  HostSettings* settings = new HostSettings;
+  static HostSettings settings_record;
+  HostSettings* settings = &settings_record;
   char message[HOST_MESSAGE_CAPACITY] = "";
   ASSERT_EQ(host_read_settings(settings, message, HOST_MESSAGE_CAPACITY), HOST_OK) << message;
   EXPECT_EQ(settings->kind, &HOST_KINDS[0]);
@@ -273,7 +275,6 @@ TEST_F(HostEnvironment, EachVariableIsReadFromTheEnvironment) {
   EXPECT_STREQ(settings->screenshot_path, "shot.png");
   EXPECT_EQ(settings->rate, 35u);
   EXPECT_STREQ(settings->record_path, "run.gif");
-  delete settings;
 }
 
 TEST_F(HostEnvironment, OpenTakesTheSettingsOrRefusingOneOpensNothing) {
