@@ -10,7 +10,12 @@
 
 HeadlessHost headless_host;
 
-void headless_host_open() { headless_host = HeadlessHost{}; }
+bool headless_host_open(char*, int) {
+  headless_host = HeadlessHost{};
+  return true;
+}
+
+void headless_host_close() {}
 
 namespace {
 
@@ -31,12 +36,13 @@ void sleep_until(uint64_t deadline_ns) {
 
 }  // namespace
 
-void headless_host_key_check(const HostSettings* settings) {
+bool headless_host_key_check(const HostSettings* settings, const ShownPicture*) {
   if (settings->rate != RATE_UNPACED) {
     if (!headless_host.pace.started) pace_start(&headless_host.pace, settings->rate);
     sleep_until(pace_deadline(&headless_host.pace, now_ns()));
   }
   if (++headless_host.key_checks == static_cast<uint64_t>(settings->passes) + 1) bios_key_push(KEY_ESC);
+  return true;
 }
 
 void headless_host_mouse_call(const HostSettings* settings) {

@@ -7,6 +7,7 @@
 
 #include "demo/platform/host.h"
 #include "demo/platform/pace.h"
+#include "demo/platform/shown_picture.h"
 
 // What the headless host has counted since it was opened.
 struct HeadlessHost {
@@ -17,10 +18,13 @@ struct HeadlessHost {
 
 extern HeadlessHost headless_host;
 
-// Starts the counts from zero.
-void headless_host_open();
+// Starts the counts from zero; never fails, so `message` is left as it is.
+bool headless_host_open(char* message, int capacity);
 // Before int 16h: the first settings->passes checks find the buffer empty; Esc arrives just before the next.
-// At a pace (settings->rate not RATE_UNPACED), each check first sleeps until its pass may end.
-void headless_host_key_check(const HostSettings* settings);
+// At a pace (settings->rate not RATE_UNPACED), each check first sleeps until its pass may end. There is
+// no display to show `picture` on; true: every picture counts as shown.
+bool headless_host_key_check(const HostSettings* settings, const ShownPicture* picture);
 // Before the mouse driver's position call: poll k (from 0) puts position k modulo their number on the mouse.
 void headless_host_mouse_call(const HostSettings* settings);
+// Nothing to close.
+void headless_host_close();

@@ -1,5 +1,5 @@
 // Reading the settings, choosing, opening and closing the host, and the host hooks that the services
-// call: each does nothing while no host is open, else hands over to the window or the headless host.
+// call: each does nothing while no host is open, else hands over to the open host's kind.
 #include "demo/platform/host.h"
 
 #include <cstdio>
@@ -7,11 +7,9 @@
 #include <cstring>
 
 #include "common/output_file.h"
-#include "demo/platform/headless_host.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/pc.h"
 #include "demo/platform/screenshot.h"
-#include "demo/platform/window_host.h"
 
 Host host;
 
@@ -123,11 +121,12 @@ bool parse_rate(const char* text, uint32_t* rate) {
   return true;
 }
 
-// A file name from the environment variable `name` into `path` (capacity bytes); *given tells whether the
-// variable is set. False, with a line naming the variable in `message`, for an empty or too long name.
-bool read_file_setting(const char* name, char* path, int path_capacity, bool* given, char* message, int capacity) {
+// A file name `value` of the variable `name` into `path` (capacity bytes); *given tells whether the
+// variable is set (`value` not null). False, with a line naming the variable in `message`, for an empty
+// or too long name.
+bool parse_file_setting(const char* name, const char* value, char* path, int path_capacity, bool* given,
+                        char* message, int capacity) {
   *given = false;
-  const char* value = std::getenv(name);
   if (value == nullptr) return true;
   const size_t length = std::strlen(value);
   if (length == 0) {
@@ -143,11 +142,31 @@ bool read_file_setting(const char* name, char* path, int path_capacity, bool* gi
   return true;
 }
 
+// The kind of host named `name`, or null when there is none.
+const HostKind* find_host_kind(const char* name) {
+  for (int i = 0; i < HOST_KIND_COUNT; ++i) {
+    if (std::strcmp(HOST_KINDS[i].name, name) == 0) return &HOST_KINDS[i];
+  }
+  return nullptr;
+}
+
+// The refusal of SPANDEMO_HOST's `value`, listing the kinds' names: use "a", "b" or "c".
+void report_unknown_host(const char* value, char* message, int capacity) {
+  char quoted[QUOTED_VALUE_CAPACITY];
+  quote_value(value, quoted);
+  int length = std::snprintf(message, capacity, "SPANDEMO_HOST: \"%s\" is not a host; use ", quoted);
+  for (int i = 0; i < HOST_KIND_COUNT && length >= 0 && length < capacity; ++i) {
+    const char* between = i == 0 ? "" : i == HOST_KIND_COUNT - 1 ? " or " : ", ";
+    length += std::snprintf(message + length, static_cast<size_t>(capacity - length), "%s\"%s\"", between,
+                            HOST_KINDS[i].name);
+  }
+}
+
 }  // namespace
 
-int host_read_settings(HostSettings* settings, char* message, int capacity) {
+int host_parse_settings(const HostVariables* variables, HostSettings* settings, char* message, int capacity) {
   char quoted[QUOTED_VALUE_CAPACITY];
-  settings->kind = HOST_WINDOW;
+  settings->kind = &HOST_KINDS[0];
   settings->passes = DEFAULT_PASSES;
   settings->mouse[0] = {DEFAULT_MOUSE_X, DEFAULT_MOUSE_Y};
   settings->mouse_count = 1;
@@ -156,57 +175,48 @@ int host_read_settings(HostSettings* settings, char* message, int capacity) {
   settings->record = false;
   settings->record_path[0] = '\0';
 
-  const char* kind = std::getenv("SPANDEMO_HOST");
-  if (kind != nullptr) {
-    if (std::strcmp(kind, "window") == 0) {
-      settings->kind = HOST_WINDOW;
-    } else if (std::strcmp(kind, "headless") == 0) {
-      settings->kind = HOST_HEADLESS;
-    } else {
-      quote_value(kind, quoted);
-      std::snprintf(message, capacity, "SPANDEMO_HOST: \"%s\" is not a host; use \"window\" or \"headless\"", quoted);
+  if (variables->host != nullptr) {
+    settings->kind = find_host_kind(variables->host);
+    if (settings->kind == nullptr) {
+      report_unknown_host(variables->host, message, capacity);
       return HOST_BAD_SETTING;
     }
   }
 
-  if (!read_file_setting("SPANDEMO_SCREENSHOT", settings->screenshot_path, SCREENSHOT_PATH_CAPACITY,
-                         &settings->screenshot, message, capacity) ||
-      !read_file_setting("SPANDEMO_RECORD", settings->record_path, RECORD_PATH_CAPACITY, &settings->record,
-                         message, capacity)) {
+  if (!parse_file_setting("SPANDEMO_SCREENSHOT", variables->screenshot, settings->screenshot_path,
+                          SCREENSHOT_PATH_CAPACITY, &settings->screenshot, message, capacity) ||
+      !parse_file_setting("SPANDEMO_RECORD", variables->record, settings->record_path, RECORD_PATH_CAPACITY,
+                          &settings->record, message, capacity)) {
     return HOST_BAD_SETTING;
   }
 
-  // A window shows a pass per refresh of the display; headless passes run as fast as they go.
-  settings->rate = settings->kind == HOST_WINDOW ? DISPLAY_REFRESH_RATE : RATE_UNPACED;
-  const char* rate = std::getenv("SPANDEMO_RATE");
-  if (rate != nullptr && !parse_rate(rate, &settings->rate)) {
-    quote_value(rate, quoted);
+  settings->rate = settings->kind->default_rate;
+  if (variables->rate != nullptr && !parse_rate(variables->rate, &settings->rate)) {
+    quote_value(variables->rate, quoted);
     std::snprintf(message, capacity,
                   "SPANDEMO_RATE: \"%s\" is not a number of passes per second from %u to %u, or \"max\"", quoted,
                   RATE_MIN, RATE_MAX);
     return HOST_BAD_SETTING;
   }
 
-  // The scripted input belongs to the headless host; the window host takes its input from the window.
-  if (settings->kind != HOST_HEADLESS) return HOST_OK;
+  // A host without scripted input takes its input from where it shows the display.
+  if (!settings->kind->scripted_input) return HOST_OK;
 
-  const char* passes = std::getenv("SPANDEMO_PASSES");
-  if (passes != nullptr && !parse_passes(passes, &settings->passes)) {
-    quote_value(passes, quoted);
+  if (variables->passes != nullptr && !parse_passes(variables->passes, &settings->passes)) {
+    quote_value(variables->passes, quoted);
     std::snprintf(message, capacity, "SPANDEMO_PASSES: \"%s\" is not a number of passes from 0 to %u", quoted,
                   PASSES_MAX);
     return HOST_BAD_SETTING;
   }
 
-  const char* mouse = std::getenv("SPANDEMO_MOUSE");
-  if (mouse != nullptr) {
-    const int parsed = parse_mouse(mouse, settings->mouse, &settings->mouse_count);
+  if (variables->mouse != nullptr) {
+    const int parsed = parse_mouse(variables->mouse, settings->mouse, &settings->mouse_count);
     if (parsed < 0) {
       std::snprintf(message, capacity, "SPANDEMO_MOUSE: more than %d positions", MOUSE_SCRIPT_CAPACITY);
       return HOST_BAD_SETTING;
     }
     if (parsed == 0) {
-      quote_value(mouse, quoted);
+      quote_value(variables->mouse, quoted);
       std::snprintf(message, capacity,
                     "SPANDEMO_MOUSE: \"%s\" is not a list of X,Y positions separated by spaces, "
                     "X from 0 to %u and Y from 0 to %u",
@@ -217,6 +227,13 @@ int host_read_settings(HostSettings* settings, char* message, int capacity) {
   return HOST_OK;
 }
 
+int host_read_settings(HostSettings* settings, char* message, int capacity) {
+  const HostVariables variables = {std::getenv("SPANDEMO_HOST"),       std::getenv("SPANDEMO_PASSES"),
+                                   std::getenv("SPANDEMO_MOUSE"),      std::getenv("SPANDEMO_SCREENSHOT"),
+                                   std::getenv("SPANDEMO_RATE"),       std::getenv("SPANDEMO_RECORD")};
+  return host_parse_settings(&variables, settings, message, capacity);
+}
+
 int host_open() {
   if (host.open) host_close();
   std::memset(&host, 0, sizeof host);
@@ -224,9 +241,10 @@ int host_open() {
 
   const int status = host_read_settings(&host.settings, host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
-  // Writes fail as writes. Headless, a signal that ends the demo removes the outputs' temporary files;
-  // the window leaves SIGINT and SIGTERM to SDL, which makes them a closed window.
-  if (host.settings.kind == HOST_HEADLESS) {
+  const HostKind* kind = host.settings.kind;
+  // Writes fail as writes. A kind that cleans up has a signal that ends the demo remove the outputs'
+  // temporary files; the window leaves SIGINT and SIGTERM to SDL, which makes them a closed window.
+  if (kind->cleans_up_on_signals) {
     output_handle_signals();
   } else {
     output_ignore_write_signals();
@@ -249,23 +267,16 @@ int host_open() {
     }
     host.recording_pending = true;
   }
-  switch (host.settings.kind) {
-    case HOST_WINDOW:
-      if (!window_host_open(host.message, HOST_MESSAGE_CAPACITY)) {
-        abandon_outputs();
-        return HOST_NO_WINDOW;
-      }
-      break;
-    case HOST_HEADLESS:
-      headless_host_open();
-      break;
+  if (!kind->open(host.message, HOST_MESSAGE_CAPACITY)) {
+    abandon_outputs();
+    return HOST_CANNOT_OPEN;
   }
   host.open = true;
   return HOST_OK;
 }
 
 int host_close() {
-  if (host.open && host.settings.kind == HOST_WINDOW) window_host_close();
+  if (host.open) host.settings.kind->close();
   abandon_outputs();
   host.open = false;
   if (host.screenshot_failed) return HOST_SCREENSHOT_FAILED;
@@ -274,48 +285,36 @@ int host_close() {
 
 const char* host_error() { return host.message; }
 
-// A key check in graphics mode follows a pass, except the first: the recording takes the frame that the
+// A key check in graphics mode follows a pass, except the first: the recording takes the picture that the
 // pass has just made when the host shows it (headless, every one), so that headless image k is what a
 // screenshot after k + 1 passes shows, and a window's images are the pictures it showed.
 void host_on_key_check() {
   if (!host.open) return;
-  const bool after_pass = pc.video.mode == MODE_GRAPHICS_13H && host.graphics_key_checks++ != 0;
-  if (pc.video.mode != MODE_GRAPHICS_13H) host.graphics_key_checks = 0;
-  bool shown = true;
-  switch (host.settings.kind) {
-    case HOST_WINDOW:
-      shown = window_host_pump(host.settings.rate);
-      break;
-    case HOST_HEADLESS:
-      headless_host_key_check(&host.settings);
-      break;
-  }
-  // The host has only taken in input and waited: the frame is still the pass's.
+  const bool graphics = pc.video.mode == MODE_GRAPHICS_13H;
+  const bool after_pass = graphics && host.graphics_key_checks++ != 0;
+  if (!graphics) host.graphics_key_checks = 0;
+  take_shown_picture(&host.picture);
+  const bool shown = host.settings.kind->key_check(&host.settings, graphics ? &host.picture : nullptr);
+  // The host has only taken in input and waited: the picture is still the pass's.
   if (after_pass && shown && host.recording_pending) {
-    recording_add(&host.recording, pc.video.frame, pc.video.dac);  // a failure is reported when it ends
+    recording_add(&host.recording, &host.picture);  // a failure is reported when it ends
   }
 }
 
 void host_on_mouse_call() {
-  if (!host.open) return;
-  switch (host.settings.kind) {
-    case HOST_WINDOW:  // the pump has already put the pointer's position in place
-      break;
-    case HOST_HEADLESS:
-      headless_host_mouse_call(&host.settings);
-      break;
-  }
+  if (host.open) host.settings.kind->mouse_call(&host.settings);
 }
 
-// Both hosts keep the same picture: the frame as it is just before the mode set clears it. It goes
+// Every host keeps the same picture: the frame as it is just before the mode set clears it. It goes
 // into the output opened at the start, which then replaces the file whole; a failure leaves it as it was.
 // The recording ends here too, its last image the last pass's (or this picture when there was no pass).
 void host_on_text_mode() {
   if (!host.open) return;
+  take_shown_picture(&host.picture);
   char cause[HOST_MESSAGE_CAPACITY];
   if (host.screenshot_pending) {
     host.screenshot_pending = false;
-    if (!write_screenshot(host.screenshot.stream, pc.video.frame, pc.video.dac, cause, sizeof cause)) {
+    if (!write_screenshot(host.screenshot.stream, &host.picture, cause, sizeof cause)) {
       output_abandon(&host.screenshot);
       report_screenshot_failure("write", cause);
     } else if (!output_commit(&host.screenshot)) {
@@ -324,7 +323,7 @@ void host_on_text_mode() {
   }
   if (host.recording_pending) {
     host.recording_pending = false;
-    if (!recording_finish(&host.recording, pc.video.frame, pc.video.dac, cause, sizeof cause)) {
+    if (!recording_finish(&host.recording, &host.picture, cause, sizeof cause)) {
       report_recording_failure("write", cause);
     }
   }

@@ -1,20 +1,18 @@
-// The host that feeds and shows the emulated PC, chosen once at start from the environment:
-// a window (the default) or headless, scripted input. The driver opens it first and closes it last;
-// opening it starts the machine. Linking the hosts defines the host hooks: they reach the open host
-// and do nothing while none is open.
+// The host that feeds and shows the emulated PC, chosen once at start from the environment among the
+// kinds in HOST_KINDS: a window (the default) or headless, scripted input. The driver opens it first and
+// closes it last; opening it starts the machine. Linking the hosts defines the host hooks: they reach the
+// open host and do nothing while none is open.
 #pragma once
 
 #include <cstdint>
 
 #include "common/output_file.h"
 #include "demo/platform/recording.h"
-
-// Which host SPANDEMO_HOST names.
-enum HostKind : uint8_t { HOST_WINDOW, HOST_HEADLESS };
+#include "demo/platform/shown_picture.h"
 
 // Results of host_open and host_close, usable as the program's exit status.
 constexpr int HOST_OK = 0;
-constexpr int HOST_NO_WINDOW = 1;           // the window could not be opened
+constexpr int HOST_CANNOT_OPEN = 1;         // the host itself could not be opened (no window)
 constexpr int HOST_SCREENSHOT_FAILED = 1;   // the screenshot could not be created or written
 constexpr int HOST_RECORDING_FAILED = 1;    // the recording could not be created or written
 constexpr int HOST_BAD_SETTING = 2;         // an environment value did not parse
@@ -26,7 +24,8 @@ constexpr uint32_t PASSES_MAX = 2147483647;      // largest SPANDEMO_PASSES
 constexpr uint32_t DEFAULT_PASSES = 1;
 constexpr uint16_t DEFAULT_MOUSE_X = 320;        // default SPANDEMO_MOUSE, in mouse-driver units
 constexpr uint16_t DEFAULT_MOUSE_Y = 100;
-constexpr uint32_t DISPLAY_REFRESH_RATE = 70;    // refreshes per second of the 320 x 200 mode
+constexpr uint32_t DISPLAY_REFRESH_RATE = 70;    // refreshes per second of the 320 x 200 mode: a window's
+                                                 // pace, and the most pictures it shows a second unpaced
 constexpr uint32_t RATE_MIN = 1;                 // SPANDEMO_RATE's range, in passes per second
 constexpr uint32_t RATE_MAX = 1000;
 constexpr uint32_t RATE_UNPACED = 0;             // SPANDEMO_RATE=max: passes as fast as they run
@@ -38,19 +37,54 @@ struct MousePosition {
   uint16_t y;  // 0 to 199
 };
 
+struct HostKind;
+
 // What the environment asked for.
 struct HostSettings {
-  HostKind kind;
-  uint32_t passes;                                // headless: key checks answered "no key"
-  MousePosition mouse[MOUSE_SCRIPT_CAPACITY];     // headless: positions polled in turn
+  const HostKind* kind;                           // the entry of HOST_KINDS that SPANDEMO_HOST names
+  uint32_t passes;                                // scripted input: key checks answered "no key"
+  MousePosition mouse[MOUSE_SCRIPT_CAPACITY];     // scripted input: positions polled in turn
   int mouse_count;
   bool screenshot;                                // a picture is written at the switch to text mode
   char screenshot_path[SCREENSHOT_PATH_CAPACITY];
   uint32_t rate;                                  // passes per second the pace allows, or RATE_UNPACED;
-                                                  // DISPLAY_REFRESH_RATE in a window and RATE_UNPACED
-                                                  // headless unless SPANDEMO_RATE says otherwise
-  bool record;                                    // the frames shown are written as an animated GIF
+                                                  // the kind's default_rate unless SPANDEMO_RATE says
+                                                  // otherwise
+  bool record;                                    // the pictures shown are written as an animated GIF
   char record_path[RECORD_PATH_CAPACITY];
+};
+
+// A kind of host: the name SPANDEMO_HOST gives it and the steps in which hosts differ. Each lives in a
+// file of its own; HOST_KINDS lists them.
+struct HostKind {
+  const char* name;
+  // Opens the host; false with a one-line reason in `message` when it cannot be.
+  bool (*open)(char* message, int capacity);
+  // At every key check: takes in input, shows `picture` (null while the display shows none) and keeps the
+  // pace; true when it showed the picture, which the recording then takes.
+  bool (*key_check)(const HostSettings* settings, const ShownPicture* picture);
+  // Before the mouse driver's position call: may move the mouse.
+  void (*mouse_call)(const HostSettings* settings);
+  // Closes what open opened.
+  void (*close)();
+  uint32_t default_rate;   // the pace without SPANDEMO_RATE, or RATE_UNPACED
+  bool scripted_input;     // takes its input from SPANDEMO_PASSES and SPANDEMO_MOUSE, which others ignore
+  bool cleans_up_on_signals;  // SIGINT, SIGTERM and SIGHUP remove the outputs' temporary files and end the
+                              // program (output_handle_signals); otherwise the host's own library has them
+};
+
+// The kinds of host, the default first (host_kinds.cpp). Adding a host is its file and a line there.
+extern const HostKind HOST_KINDS[];
+extern const int HOST_KIND_COUNT;
+
+// The host's environment variables as given: each value, or null when the variable is unset.
+struct HostVariables {
+  const char* host = nullptr;        // SPANDEMO_HOST
+  const char* passes = nullptr;      // SPANDEMO_PASSES
+  const char* mouse = nullptr;       // SPANDEMO_MOUSE
+  const char* screenshot = nullptr;  // SPANDEMO_SCREENSHOT
+  const char* rate = nullptr;        // SPANDEMO_RATE
+  const char* record = nullptr;      // SPANDEMO_RECORD
 };
 
 // The host: its settings once open, the screenshot and the recording being written, and what went wrong.
@@ -64,24 +98,29 @@ struct Host {
   Recording recording;
   bool recording_failed;
   uint64_t graphics_key_checks;  // key checks seen in graphics mode since it was last seen otherwise
+  ShownPicture picture;       // what the display shows, taken at each key check and at the switch to text mode
   char message[HOST_MESSAGE_CAPACITY];
 };
 
 extern Host host;
 
+// Parses `variables` into `settings`: the kind that SPANDEMO_HOST names (the first of HOST_KINDS when
+// unset), and the other values or their defaults; SPANDEMO_PASSES and SPANDEMO_MOUSE only for a kind with
+// scripted input. HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
+int host_parse_settings(const HostVariables* variables, HostSettings* settings, char* message, int capacity);
+
 // Reads the environment (SPANDEMO_HOST, SPANDEMO_PASSES, SPANDEMO_MOUSE, SPANDEMO_SCREENSHOT,
-// SPANDEMO_RATE, SPANDEMO_RECORD) into
-// `settings`; HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
+// SPANDEMO_RATE, SPANDEMO_RECORD) and parses it as host_parse_settings does.
 int host_read_settings(HostSettings* settings, char* message, int capacity);
 
 // Starts the machine (pc_power_on) and opens the host the environment names, the screenshot's output
 // and then the recording's first (their temporary files are made beside them now, so that a file that
 // cannot be created is known before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING,
-// HOST_SCREENSHOT_FAILED, HOST_RECORDING_FAILED or HOST_NO_WINDOW with the reason in host_error();
-// nothing is opened or created then. Both hosts ignore SIGPIPE and SIGXFSZ, so that a failed write is
-// reported; the headless host also has SIGINT, SIGTERM and SIGHUP remove the temporary files before they
-// end the program (output_handle_signals), while the window host leaves those to SDL, which makes SIGINT
-// and SIGTERM a closed window.
+// HOST_SCREENSHOT_FAILED, HOST_RECORDING_FAILED or HOST_CANNOT_OPEN with the reason in host_error();
+// nothing is opened or created then. Every host ignores SIGPIPE and SIGXFSZ, so that a failed write is
+// reported; a kind that cleans up on signals also has SIGINT, SIGTERM and SIGHUP remove the temporary
+// files before they end the program (output_handle_signals), while the window leaves those to SDL, which
+// makes SIGINT and SIGTERM a closed window.
 int host_open();
 // Closes the host: HOST_OK, or HOST_SCREENSHOT_FAILED or HOST_RECORDING_FAILED with the reason in
 // host_error() (the first failure's). A screenshot whose picture was never taken, or a recording never

@@ -30,9 +30,9 @@ constexpr uint16_t KEY_ESC = 0x011B;  // what the headless host and a closed win
 
 // The video adapter: mode, display memory and the DAC.
 struct VideoState {
-  uint8_t mode;                 // MODE_TEXT_03H or MODE_GRAPHICS_13H: the window shows the frame in 13h only
+  uint8_t mode;                 // MODE_TEXT_03H or MODE_GRAPHICS_13H: the hosts show the frame in 13h only
   uint8_t frame[SCREEN_BYTES];   // mode-13h frame at A000h, 320 bytes per line: the display frame, the hosts
-  uint8_t dac[PALETTE_ENTRIES][3];  // red, green, blue per entry, 0 to 63: the window's colours, the screenshot's
+  uint8_t dac[PALETTE_ENTRIES][3];  // red, green, blue per entry, 0 to 63: the colours of the picture shown
   uint8_t dac_write_index;      // entry that the next data write goes to: load_palette's port writes
   uint8_t dac_write_phase;      // 0 red, 1 green, 2 blue
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int COLOUR_BITS = 8;                   // bits per pixel: the DAC's 256 entries
+constexpr int COLOUR_BITS = 8;                   // bits per pixel: the palette's 256 entries
 constexpr uint8_t LOOP_FOREVER[] = {1, 0, 0};    // the looping block: sub-block 1, count 0 (for ever)
 constexpr char LOOP_APPLICATION[] = "NETSCAPE2.0";  // the application block that viewers loop by
 constexpr int GCE_BYTES = 4;                     // a graphics control extension's data
@@ -91,27 +91,27 @@ struct ImagePart {
   int transparent;  // NO_TRANSPARENT_COLOR when every pixel is written
 };
 
-// The rectangle of pixels in which `frame` differs from the last image, and an index that none of the
+// The rectangle of pixels in which `pixels` differ from the last image, and an index that none of the
 // changed pixels uses, which then stands for every unchanged one. One pixel when nothing changed.
-ImagePart changed_part(const Recording* recording, const uint8_t frame[SCREEN_BYTES]) {
-  const uint8_t* last = recording->last_frame;
+ImagePart changed_part(const Recording* recording, const uint8_t pixels[SCREEN_BYTES]) {
+  const uint8_t* last = recording->last_pixels;
   int top = 0;
-  while (top < SCREEN_HEIGHT && std::memcmp(frame + top * SCREEN_WIDTH, last + top * SCREEN_WIDTH, SCREEN_WIDTH) == 0) {
+  while (top < SCREEN_HEIGHT && std::memcmp(pixels + top * SCREEN_WIDTH, last + top * SCREEN_WIDTH, SCREEN_WIDTH) == 0) {
     ++top;
   }
   if (top == SCREEN_HEIGHT) return {0, 0, 1, 1, NO_TRANSPARENT_COLOR};
   int bottom = SCREEN_HEIGHT - 1;
-  while (std::memcmp(frame + bottom * SCREEN_WIDTH, last + bottom * SCREEN_WIDTH, SCREEN_WIDTH) == 0) --bottom;
+  while (std::memcmp(pixels + bottom * SCREEN_WIDTH, last + bottom * SCREEN_WIDTH, SCREEN_WIDTH) == 0) --bottom;
   int left = SCREEN_WIDTH;
   int right = -1;
   bool used[PALETTE_ENTRIES] = {};
   for (int y = top; y <= bottom; ++y) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const int at = y * SCREEN_WIDTH + x;
-      if (frame[at] == last[at]) continue;
+      if (pixels[at] == last[at]) continue;
       if (x < left) left = x;
       if (x > right) right = x;
-      used[frame[at]] = true;
+      used[pixels[at]] = true;
     }
   }
   int transparent = 0;
@@ -122,7 +122,7 @@ ImagePart changed_part(const Recording* recording, const uint8_t frame[SCREEN_BY
 
 // Writes one image: its graphics control extension with `delay`, its descriptor (with a local colour map
 // when `local` is not null) and the lines of `part`, unchanged pixels as its transparent index.
-bool put_image(Recording* recording, const uint8_t frame[SCREEN_BYTES], const ImagePart& part, uint16_t delay,
+bool put_image(Recording* recording, const uint8_t pixels[SCREEN_BYTES], const ImagePart& part, uint16_t delay,
                const ColorMapObject* local) {
   GifFileType* gif = recording->gif;
   GraphicsControlBlock control = {};
@@ -143,8 +143,8 @@ bool put_image(Recording* recording, const uint8_t frame[SCREEN_BYTES], const Im
   }
   GifPixelType line[SCREEN_WIDTH];  // giflib may rewrite the line it is given, so it gets a copy
   for (int y = part.top; y < part.top + part.height; ++y) {
-    const uint8_t* now = frame + y * SCREEN_WIDTH + part.left;
-    const uint8_t* before = recording->last_frame + y * SCREEN_WIDTH + part.left;
+    const uint8_t* now = pixels + y * SCREEN_WIDTH + part.left;
+    const uint8_t* before = recording->last_pixels + y * SCREEN_WIDTH + part.left;
     for (int x = 0; x < part.width; ++x) {
       line[x] = part.transparent != NO_TRANSPARENT_COLOR && now[x] == before[x]
                     ? static_cast<GifPixelType>(part.transparent)
@@ -155,13 +155,10 @@ bool put_image(Recording* recording, const uint8_t frame[SCREEN_BYTES], const Im
   return true;
 }
 
-// Writes `frame` as the next image with `delay`.
-bool put_frame(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
-               uint16_t delay) {
-  uint8_t colours[PALETTE_ENTRIES][3];
-  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
-    for (int c = 0; c < 3; ++c) colours[i][c] = dac_to_8_bits(dac[i][c]);
-  }
+// Writes `picture` as the next image with `delay`.
+bool put_picture(Recording* recording, const ShownPicture* picture, uint16_t delay) {
+  const uint8_t (&colours)[PALETTE_ENTRIES][3] = picture->colours;
+  const uint8_t* pixels = picture->pixels;
   const bool first = recording->images == 0;
   if (first) {
     std::memcpy(recording->screen_colours, colours, sizeof colours);
@@ -170,17 +167,17 @@ bool put_frame(Recording* recording, const uint8_t frame[SCREEN_BYTES], const ui
   const ImagePart whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NO_TRANSPARENT_COLOR};
   bool ok = false;
   if (first || std::memcmp(colours, recording->last_colours, sizeof colours) != 0) {
-    // New colours change pixels whose indices stay: the whole frame, under a map of its own if need be.
+    // New colours change pixels whose indices stay: the whole picture, under a map of its own if need be.
     ColourMap map;
     make_colour_map(colours, &map);
     const bool global = std::memcmp(colours, recording->screen_colours, sizeof colours) == 0;
-    ok = put_image(recording, frame, whole, delay, global ? nullptr : &map.map);
+    ok = put_image(recording, pixels, whole, delay, global ? nullptr : &map.map);
   } else {
-    ok = put_image(recording, frame, changed_part(recording, frame), delay, nullptr);
+    ok = put_image(recording, pixels, changed_part(recording, pixels), delay, nullptr);
   }
   if (!ok) return false;
   std::memcpy(recording->last_colours, colours, sizeof colours);
-  std::memcpy(recording->last_frame, frame, SCREEN_BYTES);
+  std::memcpy(recording->last_pixels, pixels, SCREEN_BYTES);
   ++recording->images;
   return true;
 }
@@ -205,21 +202,20 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
   return true;
 }
 
-bool recording_add(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3]) {
+bool recording_add(Recording* recording, const ShownPicture* picture) {
   if (failed(recording)) return false;
   const uint64_t k = recording->images;
   const uint32_t rate = recording->images_per_second;
   const uint64_t delay = hundredths_until(k + 1, rate) - hundredths_until(k, rate);
-  return put_frame(recording, frame, dac, static_cast<uint16_t>(delay));
+  return put_picture(recording, picture, static_cast<uint16_t>(delay));
 }
 
-bool recording_finish(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
-                      char* reason, int capacity) {
+bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity) {
   if (recording->gif == nullptr) {
     std::snprintf(reason, capacity, "the recording is not open");
     return false;
   }
-  if (!failed(recording) && recording->images == 0) put_frame(recording, frame, dac, 0);
+  if (!failed(recording) && recording->images == 0) put_picture(recording, picture, 0);
   int error = 0;
   const bool closed = EGifCloseFile(recording->gif, &error) == GIF_OK;  // frees the encoder; the stream stays open
   recording->gif = nullptr;

@@ -1,11 +1,11 @@
-// Recordings of the mode-13h display as an animated GIF through giflib: each image is written as it
-// comes into an output replaced whole or not at all, so memory stays the same however long it runs.
+// Recordings of the pictures the display shows as an animated GIF through giflib: each image is written
+// as it comes into an output replaced whole or not at all, so memory stays the same however long it runs.
 #pragma once
 
 #include <cstdint>
 
 #include "common/output_file.h"
-#include "demo/platform/pc.h"
+#include "demo/platform/shown_picture.h"
 
 struct GifFileType;  // giflib's encoder; only recording.cpp includes giflib
 
@@ -19,9 +19,9 @@ struct Recording {
   uint64_t images;             // images written so far
   int write_error;             // the system's error number of the first write the stream refused, 0 while none
   int gif_error;               // giflib's error code of the first call that failed otherwise, 0 while none
-  uint8_t screen_colours[PALETTE_ENTRIES][3];  // the GIF's global colour map: the widened DAC of the first image
+  uint8_t screen_colours[PALETTE_ENTRIES][3];  // the GIF's global colour map: the first image's colours
   uint8_t last_colours[PALETTE_ENTRIES][3];    // the colours the last image was shown in
-  uint8_t last_frame[SCREEN_BYTES];         // the last image's pixels, which the next one is written against
+  uint8_t last_pixels[SCREEN_BYTES];           // the last image's pixels, which the next one is written against
 };
 
 // Starts a recording into the file `name`: its output is opened now (a temporary file beside it for a
@@ -31,19 +31,18 @@ struct Recording {
 bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, char* reason,
                     int capacity);
 
-// Adds `frame` shown through `dac` as the next image.
+// Adds `picture` as the next image.
 // Image k gets the delay round((k + 1) * 100 / rate) - round(k * 100 / rate) hundredths, so that the delays
 // add up to the recording's true length. The first image is whole; each later one is the rectangle of
-// pixels that changed, those that did not left transparent, or the whole frame with a colour map of its own
+// pixels that changed, those that did not left transparent, or the whole picture with a colour map of its own
 // when its colours differ from the last image's (local only when they differ from the global map too).
 // False once a write has failed (the failure is kept for recording_finish, and nothing more is written).
-bool recording_add(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3]);
+bool recording_add(Recording* recording, const ShownPicture* picture);
 
-// Ends the recording: when no image was added, `frame` through `dac` becomes its only image (delay 0);
+// Ends the recording: when no image was added, `picture` becomes its only image (delay 0);
 // then the GIF's trailer, and the output committed (synced and renamed over the name). True when all of it
 // was written; false with the cause in `reason`, the output given up and the file as it was.
-bool recording_finish(Recording* recording, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
-                      char* reason, int capacity);
+bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity);
 
 // Gives the recording up: frees the encoder, removes the temporary file; the file stays as it was.
 void recording_abandon(Recording* recording);

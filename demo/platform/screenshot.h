@@ -1,14 +1,12 @@
-// Pictures of the mode-13h frame: an 8-bit indexed PNG whose palette is the DAC's, widened to 8 bits.
+// Pictures of the display: an 8-bit indexed PNG of the picture shown, in its 8-bit colours.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 
-#include "demo/platform/pc.h"
+#include "demo/platform/shown_picture.h"
 
-// Writes `frame` (320 x 200 colour indices) into `stream` as a PNG with the 256 colours of `dac` widened
-// by dac_to_8_bits; the stream stays open, its last bytes perhaps still in its buffer. True when libpng
-// encoded the picture and the stream took every byte handed to it; false with the cause in `reason`
-// (the system's error text, or libpng's message).
-bool write_screenshot(std::FILE* stream, const uint8_t frame[SCREEN_BYTES], const uint8_t dac[PALETTE_ENTRIES][3],
-                      char* reason, int capacity);
+// Writes `picture` (320 x 200 colour indices and their 256 colours) into `stream` as an indexed PNG; the
+// stream stays open, its last bytes perhaps still in its buffer. True when libpng encoded the picture and
+// the stream took every byte handed to it; false with the cause in `reason` (the system's error text, or
+// libpng's message).
+bool write_screenshot(std::FILE* stream, const ShownPicture* picture, char* reason, int capacity);

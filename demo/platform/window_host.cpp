@@ -1,4 +1,4 @@
-// The window host over SDL2: the frame scaled into the window's own surface through the widened DAC
+// The window host over SDL2: the picture shown scaled into the window's own surface in its 8-bit
 // colours, letterboxed at 4:3, the keyboard and pointer mapped to what the PC's BIOS and mouse driver see, and the
 // pace kept by sleeping in SDL's event wait.
 #include "demo/platform/window_host.h"
@@ -24,7 +24,7 @@ struct WindowHost {
   int surface_width;           // its size when drawn into last, in pixels
   int surface_height;
   bool bars_due;               // the whole surface is to be cleared and shown: a new surface, or an expose
-  uint64_t ticks_per_picture;  // performance-counter ticks in 1/70 s, unpaced
+  uint64_t ticks_per_picture;  // performance-counter ticks in a refresh of the display, unpaced
   uint64_t last_picture;       // counter at the last picture, unpaced
   bool shown;                  // at least one picture has been shown, unpaced
   Pace pace;                   // paced: when each pass may end, started at the first key check
@@ -180,9 +180,9 @@ void fill_run(uint8_t* at, int count, uint32_t value, int bytes_per_pixel) {
   }
 }
 
-// Shows the display in the window's surface: the frame in graphics mode; plain black in text mode, where the
-// demo writes nothing. Only the picture's rectangle goes to the screen, unless the bars are due too.
-void show_display() {
+// Shows `picture` in the window's surface; plain black when it is null (text mode, where the demo writes
+// nothing). Only the picture's rectangle goes to the screen, unless the bars are due too.
+void show_picture(const ShownPicture* picture) {
   WindowHost& w = window_host;
   SDL_Surface* surface = SDL_GetWindowSurface(w.window);
   if (surface == nullptr) return;
@@ -196,15 +196,15 @@ void show_display() {
   if (w.bars_due) SDL_FillRect(surface, nullptr, black);
   const WindowArea area = logical_area(surface->w, surface->h);
   SDL_Rect rect = {area.x, area.y, area.width, area.height};
-  if (pc.video.mode == MODE_GRAPHICS_13H) {
+  if (picture != nullptr) {
     uint32_t colours[PALETTE_ENTRIES];
     for (int i = 0; i < PALETTE_ENTRIES; ++i) {
-      const uint8_t* rgb = pc.video.dac[i];
-      colours[i] = SDL_MapRGB(surface->format, dac_to_8_bits(rgb[0]), dac_to_8_bits(rgb[1]), dac_to_8_bits(rgb[2]));
+      const uint8_t* rgb = picture->colours[i];
+      colours[i] = SDL_MapRGB(surface->format, rgb[0], rgb[1], rgb[2]);
     }
     // The window surface is plain memory, never locked.
-    draw_frame(pc.video.frame, colours, area, static_cast<uint8_t*>(surface->pixels), surface->pitch,
-               surface->format->BytesPerPixel);
+    scale_picture(picture->pixels, colours, area, static_cast<uint8_t*>(surface->pixels), surface->pitch,
+                  surface->format->BytesPerPixel);
   } else {
     SDL_FillRect(surface, &rect, black);
   }
@@ -254,19 +254,19 @@ void window_point_to_logical(int width, int height, int x, int y, float* logical
   *logical_y = area.height > 0 ? static_cast<float>(y - area.y) * LOGICAL_HEIGHT / static_cast<float>(area.height) : 0;
 }
 
-void draw_frame(const uint8_t* frame, const uint32_t* colours, WindowArea area, uint8_t* pixels, int pitch,
-                int bytes_per_pixel) {
-  int column_start[SCREEN_WIDTH + 1];  // the picture columns of frame column x: column_start[x] up to x + 1's
+void scale_picture(const uint8_t* indices, const uint32_t* colours, WindowArea area, uint8_t* surface, int pitch,
+                   int bytes_per_pixel) {
+  int column_start[SCREEN_WIDTH + 1];  // the surface columns of picture column x: column_start[x] up to x + 1's
   for (int x = 0; x <= SCREEN_WIDTH; ++x) column_start[x] = scaled_start(x, SCREEN_WIDTH, area.width);
-  uint8_t* corner = pixels + static_cast<ptrdiff_t>(area.y) * pitch + static_cast<ptrdiff_t>(area.x) * bytes_per_pixel;
+  uint8_t* corner = surface + static_cast<ptrdiff_t>(area.y) * pitch + static_cast<ptrdiff_t>(area.x) * bytes_per_pixel;
   const size_t row_bytes = static_cast<size_t>(area.width) * bytes_per_pixel;
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const int top = scaled_start(y, SCREEN_HEIGHT, area.height);
     const int bottom = scaled_start(y + 1, SCREEN_HEIGHT, area.height);
-    if (top == bottom) continue;  // a picture lower than the frame leaves this line out
-    // The line's first picture row is drawn once, and copied to the rows that repeat it.
+    if (top == bottom) continue;  // an area lower than the picture leaves this line out
+    // The line's first surface row is drawn once, and copied to the rows that repeat it.
     uint8_t* row = corner + static_cast<ptrdiff_t>(top) * pitch;
-    const uint8_t* line = frame + y * SCREEN_WIDTH;
+    const uint8_t* line = indices + y * SCREEN_WIDTH;
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
       fill_run(row + column_start[x] * bytes_per_pixel, column_start[x + 1] - column_start[x], colours[line[x]],
                bytes_per_pixel);
@@ -309,7 +309,7 @@ bool window_host_open(char* message, int capacity) {
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
-  w.ticks_per_picture = SDL_GetPerformanceFrequency() / PICTURES_PER_SECOND;
+  w.ticks_per_picture = SDL_GetPerformanceFrequency() / DISPLAY_REFRESH_RATE;
   w.surface = nullptr;  // cleared and shown whole at the first picture
   w.last_picture = 0;
   w.shown = false;
@@ -317,8 +317,9 @@ bool window_host_open(char* message, int capacity) {
   return true;
 }
 
-bool window_host_pump(uint32_t rate) {
+bool window_host_key_check(const HostSettings* settings, const ShownPicture* picture) {
   WindowHost& w = window_host;
+  const uint32_t rate = settings->rate;
   if (w.window == nullptr) return false;
   if (rate == RATE_UNPACED) {
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -326,17 +327,19 @@ bool window_host_pump(uint32_t rate) {
     w.last_picture = now;
     w.shown = true;
     take_events(false);
-    show_display();
+    show_picture(picture);
     return true;
   }
-  // Paced, every pass is shown: the frame it has just finished, then the wait until the pass may end.
+  // Paced, every pass is shown: the picture it has just finished, then the wait until the pass may end.
   if (!w.pace.started) pace_start(&w.pace, rate);
   const uint64_t deadline = pace_deadline(&w.pace, now_ns());
   take_events(false);
-  show_display();
+  show_picture(picture);
   wait_taking_events(deadline);
   return true;
 }
+
+void window_host_mouse_call(const HostSettings*) {}
 
 void window_host_close() {
   WindowHost& w = window_host;

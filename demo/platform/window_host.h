@@ -1,24 +1,29 @@
-// The window host: the emulated PC's display shown in an SDL window, the window's pointer and keys fed
-// into the PC's mouse driver and keyboard buffer, and the PC's passes held to the pace asked for.
+// The window host: the picture the emulated PC's display shows, in an SDL window; the window's pointer
+// and keys fed into the PC's mouse driver and keyboard buffer, and the PC's passes held to the pace asked for.
 #pragma once
 
 #include <cstdint>
 
+#include "demo/platform/host.h"
+#include "demo/platform/shown_picture.h"
+
 constexpr const char* WINDOW_TITLE = "spandemo";
 constexpr int WINDOW_WIDTH = 960;    // default window size, three times the logical size
 constexpr int WINDOW_HEIGHT = 720;
-constexpr int LOGICAL_WIDTH = 320;   // the 320 x 200 frame at a VGA monitor's 4:3 shape
+constexpr int LOGICAL_WIDTH = 320;   // the 320 x 200 picture at a VGA monitor's 4:3 shape
 constexpr int LOGICAL_HEIGHT = 240;
-constexpr int PICTURES_PER_SECOND = 70;  // how often the window takes a fresh picture at most, unpaced
 
 // Opens the window and its surface with the cursor hidden; false with a one-line reason in `message`
 // (naming SPANDEMO_HOST=headless) when that fails, nothing left open then.
 bool window_host_open(char* message, int capacity);
-// At a key check, paced at `rate` passes per second: takes in the window's events, shows the display, then
-// sleeps until the pass may end, taking in events as they come (keys into the keyboard buffer, the
-// pointer into the mouse). Unpaced (RATE_UNPACED): only if 1/70 s has passed since the last picture,
-// takes in the events and shows the display, and returns at once. True when it showed the display.
-bool window_host_pump(uint32_t rate);
+// At a key check, paced at settings->rate passes per second: takes in the window's events, shows
+// `picture` (black when null: the display shows none), then sleeps until the pass may end, taking in
+// events as they come (keys into the keyboard buffer, the pointer into the mouse). Unpaced
+// (RATE_UNPACED): only if a refresh of the display (1/DISPLAY_REFRESH_RATE s) has passed since the last
+// picture, takes in the events and shows `picture`, and returns at once. True when it showed it.
+bool window_host_key_check(const HostSettings* settings, const ShownPicture* picture);
+// Before the mouse driver's position call: nothing, the key check has already put the pointer in place.
+void window_host_mouse_call(const HostSettings* settings);
 // Closes the window and SDL; does nothing when none is open.
 void window_host_close();
 
@@ -41,8 +46,8 @@ WindowArea logical_area(int width, int height);
 // Maps window point (x, y) of a window `width` x `height` into the logical area shown in it; a point over
 // the bars lands outside 0-320 x 0-240.
 void window_point_to_logical(int width, int height, int x, int y, float* logical_x, float* logical_y);
-// Draws the 320 x 200 `frame` over `area` of the picture at `pixels` (`pitch` bytes a row, `bytes_per_pixel`
-// 1 to 4), each frame index through `colours` (pixel values in the picture's format), nearest neighbour: a
-// picture pixel shows the frame pixel under its centre. Nothing outside `area` is written.
-void draw_frame(const uint8_t* frame, const uint32_t* colours, WindowArea area, uint8_t* pixels, int pitch,
-                int bytes_per_pixel);
+// Scales the 320 x 200 colour indices `indices` over `area` of the surface at `surface` (`pitch` bytes a
+// row, `bytes_per_pixel` 1 to 4), each index through `colours` (pixel values in the surface's format),
+// nearest neighbour: a surface pixel shows the index under its centre. Nothing outside `area` is written.
+void scale_picture(const uint8_t* indices, const uint32_t* colours, WindowArea area, uint8_t* surface, int pitch,
+                   int bytes_per_pixel);

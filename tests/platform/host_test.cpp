@@ -1,6 +1,7 @@
-// The hosts: reading the environment, the headless host's passes and mouse script, the screenshot
-// PNG read back with libpng, the recording read back with giflib, a window that cannot open, and the
-// window host's key and pointer mapping and its scaled picture.
+// The hosts: the settings parsed from given values and read from the environment, the kinds of host,
+// the headless host's passes and mouse script, the screenshot PNG read back with libpng, the recording
+// read back with giflib, a window that cannot open, and the window host's key and pointer mapping and
+// its scaled picture.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -76,176 +77,219 @@ class HostTest : public ::testing::Test {
   SavedVariable saved_[SAVED_VARIABLES];
 };
 
-using HostEnvironment = HostTest;
-
-TEST_F(HostEnvironment, RefusesValuesThatDoNotParseWithOneLineNamingTheVariable) {
-  const struct {
-    const char* host;
-    const char* passes;
-    const char* mouse;
-    const char* screenshot;
-    const char* named;
-  } cases[] = {
-      {"", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
-      {"Headless", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
-      {"headless ", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
-      {"sdl", nullptr, nullptr, nullptr, "SPANDEMO_HOST"},
-      {"headless", "", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "abc", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "-1", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "+3", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", " 3", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "3 ", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "10x", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "1.5", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "2147483648", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", "99999999999999999999999", nullptr, nullptr, "SPANDEMO_PASSES"},
-      {"headless", nullptr, "", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "   ", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320,", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, ",100", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "640,100", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "639,200", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "-1,5", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "1,-5", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320, 100", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320,100,5", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320,100x", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320,100;0,0", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "320,100\t0,0", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, "0,0 9,9 abc", nullptr, "SPANDEMO_MOUSE"},
-      {"headless", nullptr, nullptr, "", "SPANDEMO_SCREENSHOT"},
-      {"window", nullptr, nullptr, "", "SPANDEMO_SCREENSHOT"},
-      {nullptr, nullptr, nullptr, "", "SPANDEMO_SCREENSHOT"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "HOST=" << (c.host ? c.host : "(unset)") << " PASSES="
-                                    << (c.passes ? c.passes : "(unset)") << " MOUSE=" << (c.mouse ? c.mouse : "(unset)")
-                                    << " SCREENSHOT=" << (c.screenshot ? c.screenshot : "(unset)"));
-    put_env("SPANDEMO_HOST", c.host);
-    put_env("SPANDEMO_PASSES", c.passes);
-    put_env("SPANDEMO_MOUSE", c.mouse);
-    put_env("SPANDEMO_SCREENSHOT", c.screenshot);
-    EXPECT_EQ(host_open(), HOST_BAD_SETTING);
-    const std::string message = host_error();
-    EXPECT_NE(message.find(c.named), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    EXPECT_FALSE(host.open);  // nothing was opened
-    host_close();
-  }
+// Parses `variables` into a settings record of the test's own; the status, with the line in `message`.
+int parse(const HostVariables& variables, HostSettings* settings, std::string* message) {
+  char text[HOST_MESSAGE_CAPACITY] = "";
+  const int status = host_parse_settings(&variables, settings, text, HOST_MESSAGE_CAPACITY);
+  *message = text;
+  return status;
 }
 
-TEST_F(HostEnvironment, LongOrOddValuesStayOnOneShortLine) {
+// The kind of host named `name` in the table, or null.
+const HostKind* kind_named(const char* name) {
+  for (int i = 0; i < HOST_KIND_COUNT; ++i) {
+    if (std::strcmp(HOST_KINDS[i].name, name) == 0) return &HOST_KINDS[i];
+  }
+  return nullptr;
+}
+
+TEST(HostSettingsParse, RefusesValuesThatDoNotParseWithOneLineNamingTheVariable) {
+  const std::string host = " is not a host; use \"window\" or \"headless\"";
+  const std::string passes = " is not a number of passes from 0 to 2147483647";
+  const std::string mouse =
+      " is not a list of X,Y positions separated by spaces, X from 0 to 639 and Y from 0 to 199";
+  const std::string rate = " is not a number of passes per second from 1 to 1000, or \"max\"";
   std::string long_value(5000, '7');
   long_value[10] = '\n';
-  put_env("SPANDEMO_HOST", "headless");
-  put_env("SPANDEMO_MOUSE", long_value.c_str());
-  ASSERT_EQ(host_open(), HOST_BAD_SETTING);
-  const std::string message = host_error();
-  EXPECT_EQ(message.find('\n'), std::string::npos);
-  EXPECT_LT(message.size(), 200u);
-  const std::string long_path(SCREENSHOT_PATH_CAPACITY, 'p');
-  put_env("SPANDEMO_MOUSE", nullptr);
-  put_env("SPANDEMO_SCREENSHOT", long_path.c_str());
-  EXPECT_EQ(host_open(), HOST_BAD_SETTING);
-  EXPECT_NE(std::string(host_error()).find("SPANDEMO_SCREENSHOT"), std::string::npos);
+  const std::string long_screenshot(SCREENSHOT_PATH_CAPACITY, 'p');
+  const std::string long_record(RECORD_PATH_CAPACITY, 'r');
+  std::string too_many;
+  for (int i = 0; i <= MOUSE_SCRIPT_CAPACITY; ++i) too_many += std::to_string(i % 640) + "," + std::to_string(i % 200) + " ";
+  const struct {
+    HostVariables variables;
+    std::string message;
+  } cases[] = {
+      {{.host = ""}, "SPANDEMO_HOST: \"\"" + host},
+      {{.host = "Headless"}, "SPANDEMO_HOST: \"Headless\"" + host},
+      {{.host = "headless "}, "SPANDEMO_HOST: \"headless \"" + host},
+      {{.host = "sdl"}, "SPANDEMO_HOST: \"sdl\"" + host},
+      // The host is named before anything else is looked at.
+      {{.host = "sdl", .passes = "x", .screenshot = ""}, "SPANDEMO_HOST: \"sdl\"" + host},
+      {{.host = "headless", .passes = ""}, "SPANDEMO_PASSES: \"\"" + passes},
+      {{.host = "headless", .passes = "abc"}, "SPANDEMO_PASSES: \"abc\"" + passes},
+      {{.host = "headless", .passes = "-1"}, "SPANDEMO_PASSES: \"-1\"" + passes},
+      {{.host = "headless", .passes = "+3"}, "SPANDEMO_PASSES: \"+3\"" + passes},
+      {{.host = "headless", .passes = " 3"}, "SPANDEMO_PASSES: \" 3\"" + passes},
+      {{.host = "headless", .passes = "3 "}, "SPANDEMO_PASSES: \"3 \"" + passes},
+      {{.host = "headless", .passes = "10x"}, "SPANDEMO_PASSES: \"10x\"" + passes},
+      {{.host = "headless", .passes = "1.5"}, "SPANDEMO_PASSES: \"1.5\"" + passes},
+      {{.host = "headless", .passes = "2147483648"}, "SPANDEMO_PASSES: \"2147483648\"" + passes},
+      {{.host = "headless", .passes = "99999999999999999999999"},
+       "SPANDEMO_PASSES: \"99999999999999999999999\"" + passes},
+      {{.host = "headless", .mouse = ""}, "SPANDEMO_MOUSE: \"\"" + mouse},
+      {{.host = "headless", .mouse = "   "}, "SPANDEMO_MOUSE: \"   \"" + mouse},
+      {{.host = "headless", .mouse = "320"}, "SPANDEMO_MOUSE: \"320\"" + mouse},
+      {{.host = "headless", .mouse = "320,"}, "SPANDEMO_MOUSE: \"320,\"" + mouse},
+      {{.host = "headless", .mouse = ",100"}, "SPANDEMO_MOUSE: \",100\"" + mouse},
+      {{.host = "headless", .mouse = "640,100"}, "SPANDEMO_MOUSE: \"640,100\"" + mouse},
+      {{.host = "headless", .mouse = "639,200"}, "SPANDEMO_MOUSE: \"639,200\"" + mouse},
+      {{.host = "headless", .mouse = "-1,5"}, "SPANDEMO_MOUSE: \"-1,5\"" + mouse},
+      {{.host = "headless", .mouse = "1,-5"}, "SPANDEMO_MOUSE: \"1,-5\"" + mouse},
+      {{.host = "headless", .mouse = "320, 100"}, "SPANDEMO_MOUSE: \"320, 100\"" + mouse},
+      {{.host = "headless", .mouse = "320,100,5"}, "SPANDEMO_MOUSE: \"320,100,5\"" + mouse},
+      {{.host = "headless", .mouse = "320,100x"}, "SPANDEMO_MOUSE: \"320,100x\"" + mouse},
+      {{.host = "headless", .mouse = "320,100;0,0"}, "SPANDEMO_MOUSE: \"320,100;0,0\"" + mouse},
+      // A control byte is shown as '?', so that the message stays on one line.
+      {{.host = "headless", .mouse = "320,100\t0,0"}, "SPANDEMO_MOUSE: \"320,100?0,0\"" + mouse},
+      {{.host = "headless", .mouse = "0,0 9,9 abc"}, "SPANDEMO_MOUSE: \"0,0 9,9 abc\"" + mouse},
+      // A long value is cut short.
+      {{.host = "headless", .mouse = long_value.c_str()},
+       "SPANDEMO_MOUSE: \"" + std::string(10, '7') + "?" + std::string(49, '7') + "...\"" + mouse},
+      {{.host = "headless", .mouse = too_many.c_str()}, "SPANDEMO_MOUSE: more than 1024 positions"},
+      {{.host = "headless", .screenshot = ""}, "SPANDEMO_SCREENSHOT: the file name is empty"},
+      {{.host = "window", .screenshot = ""}, "SPANDEMO_SCREENSHOT: the file name is empty"},
+      {{.screenshot = ""}, "SPANDEMO_SCREENSHOT: the file name is empty"},
+      {{.screenshot = long_screenshot.c_str()}, "SPANDEMO_SCREENSHOT: the file name is longer than 4095 bytes"},
+      {{.host = "window", .rate = "0"}, "SPANDEMO_RATE: \"0\"" + rate},
+      {{.host = "window", .rate = "1001"}, "SPANDEMO_RATE: \"1001\"" + rate},
+      {{.host = "headless", .rate = ""}, "SPANDEMO_RATE: \"\"" + rate},
+      {{.host = "headless", .rate = "Max"}, "SPANDEMO_RATE: \"Max\"" + rate},
+      {{.host = "headless", .rate = "70 "}, "SPANDEMO_RATE: \"70 \"" + rate},
+      {{.host = "headless", .rate = "-5"}, "SPANDEMO_RATE: \"-5\"" + rate},
+      {{.host = "headless", .rate = "12.5"}, "SPANDEMO_RATE: \"12.5\"" + rate},
+      {{.host = "headless", .record = ""}, "SPANDEMO_RECORD: the file name is empty"},
+      {{.host = "window", .record = long_record.c_str()}, "SPANDEMO_RECORD: the file name is longer than 4095 bytes"},
+  };
+  static HostSettings settings;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 120));
+    std::string message;
+    EXPECT_EQ(parse(c.variables, &settings, &message), HOST_BAD_SETTING);
+    EXPECT_EQ(message, c.message);
+  }
 }
 
-TEST_F(HostEnvironment, AcceptsGoodValues) {
+TEST(HostSettingsParse, AcceptedValuesGiveTheirSettings) {
+  std::string full;
+  for (int i = 0; i < MOUSE_SCRIPT_CAPACITY; ++i) full += std::to_string(i % 640) + "," + std::to_string(i % 200) + " ";
+  const std::string longest_path(SCREENSHOT_PATH_CAPACITY - 1, 'p');
   const struct {
-    const char* passes;
-    const char* mouse;
-    uint32_t expected_passes;
-    int expected_count;
+    HostVariables variables;
+    const char* kind;
+    uint32_t passes;
+    int mouse_count;
     MousePosition first, last;
-  } cases[] = {
-      {nullptr, nullptr, 1, 1, {320, 100}, {320, 100}},
-      {"0", "0,0", 0, 1, {0, 0}, {0, 0}},
-      {"10", "639,199", 10, 1, {639, 199}, {639, 199}},
-      {"007", "007,008", 7, 1, {7, 8}, {7, 8}},
-      {"2147483647", "1,2 3,4", 2147483647u, 2, {1, 2}, {3, 4}},
-      {"11", "  320,100   0,0 639,199 ", 11, 3, {320, 100}, {639, 199}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "PASSES=" << (c.passes ? c.passes : "(unset)")
-                                    << " MOUSE=" << (c.mouse ? c.mouse : "(unset)"));
-    put_env("SPANDEMO_HOST", "headless");
-    put_env("SPANDEMO_PASSES", c.passes);
-    put_env("SPANDEMO_MOUSE", c.mouse);
-    ASSERT_EQ(host_open(), HOST_OK) << host_error();
-    EXPECT_TRUE(host.open);
-    EXPECT_EQ(host.settings.kind, HOST_HEADLESS);
-    EXPECT_EQ(host.settings.passes, c.expected_passes);
-    ASSERT_EQ(host.settings.mouse_count, c.expected_count);
-    EXPECT_EQ(host.settings.mouse[0].x, c.first.x);
-    EXPECT_EQ(host.settings.mouse[0].y, c.first.y);
-    EXPECT_EQ(host.settings.mouse[c.expected_count - 1].x, c.last.x);
-    EXPECT_EQ(host.settings.mouse[c.expected_count - 1].y, c.last.y);
-    EXPECT_FALSE(host.settings.screenshot);
-    EXPECT_EQ(host_close(), HOST_OK);
-  }
-}
-
-TEST_F(HostEnvironment, RateAndRecordingFollowTheirVariables) {
-  const std::string long_path(RECORD_PATH_CAPACITY, 'r');
-  const struct {
-    const char* host;
-    const char* rate;
+    uint32_t rate;
+    const char* screenshot;  // the path, or null when none is asked for
     const char* record;
-    int status;
-    uint32_t expected_rate;  // when the status is HOST_OK
-    const char* named;       // the variable a refusal names
   } cases[] = {
-      {"window", nullptr, nullptr, HOST_OK, 70, ""},
-      {"headless", nullptr, nullptr, HOST_OK, RATE_UNPACED, ""},
-      {"headless", "1", nullptr, HOST_OK, 1, ""},
-      {"window", "1000", nullptr, HOST_OK, 1000, ""},
-      {"window", "max", "run.gif", HOST_OK, RATE_UNPACED, ""},
-      {"headless", "35", "run.gif", HOST_OK, 35, ""},
-      {"window", "0", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"window", "1001", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"headless", "", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"headless", "Max", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"headless", "70 ", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"headless", "-5", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"headless", "12.5", nullptr, HOST_BAD_SETTING, 0, "SPANDEMO_RATE"},
-      {"headless", nullptr, "", HOST_BAD_SETTING, 0, "SPANDEMO_RECORD"},
-      {"window", nullptr, long_path.c_str(), HOST_BAD_SETTING, 0, "SPANDEMO_RECORD"},
+      {{}, "window", 1, 1, {320, 100}, {320, 100}, 70, nullptr, nullptr},
+      {{.host = "window"}, "window", 1, 1, {320, 100}, {320, 100}, 70, nullptr, nullptr},
+      {{.host = "headless"}, "headless", 1, 1, {320, 100}, {320, 100}, RATE_UNPACED, nullptr, nullptr},
+      {{.host = "headless", .passes = "0", .mouse = "0,0"}, "headless", 0, 1, {0, 0}, {0, 0}, RATE_UNPACED, nullptr,
+       nullptr},
+      {{.host = "headless", .passes = "10", .mouse = "639,199"}, "headless", 10, 1, {639, 199}, {639, 199},
+       RATE_UNPACED, nullptr, nullptr},
+      {{.host = "headless", .passes = "007", .mouse = "007,008"}, "headless", 7, 1, {7, 8}, {7, 8}, RATE_UNPACED,
+       nullptr, nullptr},
+      {{.host = "headless", .passes = "2147483647", .mouse = "1,2 3,4"}, "headless", 2147483647u, 2, {1, 2}, {3, 4},
+       RATE_UNPACED, nullptr, nullptr},
+      {{.host = "headless", .passes = "11", .mouse = "  320,100   0,0 639,199 "}, "headless", 11, 3, {320, 100},
+       {639, 199}, RATE_UNPACED, nullptr, nullptr},
+      {{.host = "headless", .mouse = full.c_str()}, "headless", 1, MOUSE_SCRIPT_CAPACITY, {0, 0},
+       {(MOUSE_SCRIPT_CAPACITY - 1) % 640, (MOUSE_SCRIPT_CAPACITY - 1) % 200}, RATE_UNPACED, nullptr, nullptr},
+      // The scripted input is the headless host's: a window ignores it, however it reads.
+      {{.host = "window", .passes = "abc", .mouse = "x"}, "window", 1, 1, {320, 100}, {320, 100}, 70, nullptr,
+       nullptr},
+      {{.host = "headless", .rate = "1"}, "headless", 1, 1, {320, 100}, {320, 100}, 1, nullptr, nullptr},
+      {{.host = "window", .rate = "1000"}, "window", 1, 1, {320, 100}, {320, 100}, 1000, nullptr, nullptr},
+      {{.host = "window", .rate = "max", .record = "run.gif"}, "window", 1, 1, {320, 100}, {320, 100}, RATE_UNPACED,
+       nullptr, "run.gif"},
+      {{.host = "headless", .screenshot = "shot.png", .rate = "35", .record = "run.gif"}, "headless", 1, 1,
+       {320, 100}, {320, 100}, 35, "shot.png", "run.gif"},
+      {{.screenshot = longest_path.c_str()}, "window", 1, 1, {320, 100}, {320, 100}, 70, longest_path.c_str(),
+       nullptr},
   };
+  static HostSettings settings;
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "HOST=" << c.host << " RATE=" << (c.rate ? c.rate : "(unset)")
-                                    << " RECORD=" << (c.record ? c.record : "(unset)"));
-    put_env("SPANDEMO_HOST", c.host);
-    put_env("SPANDEMO_RATE", c.rate);
-    put_env("SPANDEMO_RECORD", c.record);
-    HostSettings settings;
-    char message[HOST_MESSAGE_CAPACITY] = "";
-    ASSERT_EQ(host_read_settings(&settings, message, HOST_MESSAGE_CAPACITY), c.status) << message;
-    if (c.status == HOST_OK) {
-      EXPECT_EQ(settings.rate, c.expected_rate);
-      EXPECT_EQ(settings.record, c.record != nullptr);
-      if (c.record != nullptr) {
-        EXPECT_STREQ(settings.record_path, c.record);
-      }
-    } else {
-      EXPECT_NE(std::string(message).find(c.named), std::string::npos) << message;
-      EXPECT_EQ(std::string(message).find('\n'), std::string::npos) << message;
-    }
+    const HostVariables& v = c.variables;
+    SCOPED_TRACE(testing::Message() << "HOST=" << (v.host ? v.host : "(unset)") << " PASSES="
+                                    << (v.passes ? v.passes : "(unset)") << " MOUSE="
+                                    << (v.mouse ? std::string(v.mouse).substr(0, 40) : "(unset)")
+                                    << " RATE=" << (v.rate ? v.rate : "(unset)"));
+    std::string message;
+    ASSERT_EQ(parse(v, &settings, &message), HOST_OK) << message;
+    EXPECT_EQ(settings.kind, kind_named(c.kind));
+    EXPECT_EQ(settings.passes, c.passes);
+    ASSERT_EQ(settings.mouse_count, c.mouse_count);
+    EXPECT_EQ(settings.mouse[0].x, c.first.x);
+    EXPECT_EQ(settings.mouse[0].y, c.first.y);
+    EXPECT_EQ(settings.mouse[c.mouse_count - 1].x, c.last.x);
+    EXPECT_EQ(settings.mouse[c.mouse_count - 1].y, c.last.y);
+    EXPECT_EQ(settings.rate, c.rate);
+    EXPECT_EQ(settings.screenshot, c.screenshot != nullptr);
+    EXPECT_STREQ(settings.screenshot_path, c.screenshot != nullptr ? c.screenshot : "");
+    EXPECT_EQ(settings.record, c.record != nullptr);
+    EXPECT_STREQ(settings.record_path, c.record != nullptr ? c.record : "");
   }
 }
 
-TEST_F(HostEnvironment, MousePositionsUpToTheCapacityAndNoMore) {
-  std::string list;
-  for (int i = 0; i < MOUSE_SCRIPT_CAPACITY; ++i) list += std::to_string(i % 640) + "," + std::to_string(i % 200) + " ";
+TEST(HostSettingsParse, EveryKindIsNamedByItsNameAndStartsAtItsOwnPace) {
+  ASSERT_GE(HOST_KIND_COUNT, 2);
+  static HostSettings settings;
+  for (int i = 0; i < HOST_KIND_COUNT; ++i) {
+    SCOPED_TRACE(HOST_KINDS[i].name);
+    std::string message;
+    ASSERT_EQ(parse({.host = HOST_KINDS[i].name}, &settings, &message), HOST_OK) << message;
+    EXPECT_EQ(settings.kind, &HOST_KINDS[i]);
+    EXPECT_EQ(settings.rate, HOST_KINDS[i].default_rate);
+  }
+  EXPECT_EQ(kind_named("window")->default_rate, DISPLAY_REFRESH_RATE);
+  EXPECT_EQ(kind_named("headless")->default_rate, RATE_UNPACED);
+}
+
+// The settings come from the environment itself: each variable reaches its setting, and host_open takes
+// them or, refusing one, opens nothing.
+using HostEnvironment = HostTest;
+
+TEST_F(HostEnvironment, EachVariableIsReadFromTheEnvironment) {
+  static HostSettings settings_record;
+  HostSettings* settings = &settings_record;
+  char message[HOST_MESSAGE_CAPACITY] = "";
+  ASSERT_EQ(host_read_settings(settings, message, HOST_MESSAGE_CAPACITY), HOST_OK) << message;
+  EXPECT_EQ(settings->kind, &HOST_KINDS[0]);
+  EXPECT_FALSE(settings->screenshot);
+  EXPECT_FALSE(settings->record);
   put_env("SPANDEMO_HOST", "headless");
-  put_env("SPANDEMO_MOUSE", list.c_str());
-  ASSERT_EQ(host_open(), HOST_OK) << host_error();
-  EXPECT_EQ(host.settings.mouse_count, MOUSE_SCRIPT_CAPACITY);
-  list += "1,1";
-  put_env("SPANDEMO_MOUSE", list.c_str());
+  put_env("SPANDEMO_PASSES", "12");
+  put_env("SPANDEMO_MOUSE", "5,6 7,8");
+  put_env("SPANDEMO_SCREENSHOT", "shot.png");
+  put_env("SPANDEMO_RATE", "35");
+  put_env("SPANDEMO_RECORD", "run.gif");
+  ASSERT_EQ(host_read_settings(settings, message, HOST_MESSAGE_CAPACITY), HOST_OK) << message;
+  EXPECT_EQ(settings->kind, kind_named("headless"));
+  EXPECT_EQ(settings->passes, 12u);
+  ASSERT_EQ(settings->mouse_count, 2);
+  EXPECT_EQ(settings->mouse[1].x, 7);
+  EXPECT_EQ(settings->mouse[1].y, 8);
+  EXPECT_STREQ(settings->screenshot_path, "shot.png");
+  EXPECT_EQ(settings->rate, 35u);
+  EXPECT_STREQ(settings->record_path, "run.gif");
+}
+
+TEST_F(HostEnvironment, OpenTakesTheSettingsOrRefusingOneOpensNothing) {
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_PASSES", "1.5");
   EXPECT_EQ(host_open(), HOST_BAD_SETTING);
-  EXPECT_NE(std::string(host_error()).find("SPANDEMO_MOUSE"), std::string::npos);
+  EXPECT_FALSE(host.open);
+  EXPECT_EQ(std::string(host_error()).rfind("SPANDEMO_PASSES: ", 0), 0u) << host_error();
+  put_env("SPANDEMO_PASSES", "4");
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  EXPECT_TRUE(host.open);
+  EXPECT_EQ(host.settings.kind, kind_named("headless"));
+  EXPECT_EQ(host.settings.passes, 4u);
+  EXPECT_EQ(host_close(), HOST_OK);
+  EXPECT_FALSE(host.open);
 }
 
 TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
@@ -268,7 +312,7 @@ TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
     put_env("XDG_RUNTIME_DIR", c.runtime_dir);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(host_open(), HOST_NO_WINDOW);
+    EXPECT_EQ(host_open(), HOST_CANNOT_OPEN);
     const std::string message = host_error();
     EXPECT_NE(message.find("SPANDEMO_HOST=headless"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
@@ -830,7 +874,7 @@ TEST(WindowPicture, EachPixelShowsTheFramePixelUnderItsCentreAndNothingOutsideCh
                                     << c.area.y << ", " << c.bytes_per_pixel << " bytes a pixel");
     const int pitch = c.picture_width * c.bytes_per_pixel + ROW_PADDING;
     std::vector<uint8_t> picture(static_cast<size_t>(pitch) * c.picture_height, UNTOUCHED);
-    draw_frame(frame, colours, c.area, picture.data(), pitch, c.bytes_per_pixel);
+    scale_picture(frame, colours, c.area, picture.data(), pitch, c.bytes_per_pixel);
     int wrong = 0;
     for (int y = 0; y < c.picture_height; ++y) {
       for (int x = 0; x < c.picture_width; ++x) {

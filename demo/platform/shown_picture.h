@@ -1,0 +1,18 @@
+// The picture the display shows: its 320 x 200 colour indices and the 256 colours they show in, widened
+// to 8 bits once here for the window, the screenshot and the recording alike.
+#pragma once
+
+#include <cstdint>
+
+#include "common/palette.h"
+#include "common/screen.h"
+
+// What the display shows at one moment.
+struct ShownPicture {
+  const uint8_t* pixels;                // SCREEN_BYTES colour indices, line after line from the top
+  uint8_t colours[PALETTE_ENTRIES][3];  // red, green, blue per entry, 0 to 255
+};
+
+// Fills `picture` from the emulated PC as it is now: its mode-13h frame (pointed at, not copied, so valid
+// until the frame next changes) and its DAC widened by dac_to_8_bits.
+void take_shown_picture(ShownPicture* picture);
