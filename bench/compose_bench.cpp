@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "bench/compose_scenes.h"
+#include "demo/span_buffer.h"
 
 #ifndef COMPOSE_BENCH_DATA_DIR
 #define COMPOSE_BENCH_DATA_DIR "data"

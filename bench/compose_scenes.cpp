@@ -33,7 +33,6 @@ struct DirectFrames {
 };
 
 static DirectFrames direct;
-static uint64_t dropped_at_open = 0;
 
 const char* method_name(ComposeMethod method) {
   switch (method) {
@@ -72,7 +71,6 @@ bool open_compose_bench(const char* data_dir) {
     std::fprintf(stderr, "compose_bench: Allegro 4 did not start\n");
     return false;
   }
-  dropped_at_open = span_buffer.dropped_inserts;
   return true;
 }
 
@@ -80,8 +78,6 @@ void close_compose_bench() {
   close_sdl2_peer();
   close_allegro4_peer();
 }
-
-uint64_t span_dropped_inserts() { return span_buffer.dropped_inserts - dropped_at_open; }
 
 // Puts the emulated mouse where the scene's pass `step` wants it, as the headless host does.
 static void place_mouse(const Scene& scene, int step) {
@@ -118,7 +114,7 @@ static void span_compose(int grids, uint16_t frame_number) {
   int16_t xs[MAX_SPRITES];
   int16_t ys[MAX_SPRITES];
   const int count = sprite_positions(grids, xs, ys);
-  const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number];
+  const uint8_t* sprite = frame_sprite(demo_assets.sprite_sheet, frame_number);
   for (int k = 0; k < count; ++k) draw_sprite(xs[k], ys[k], sprite);
 }
 
@@ -132,7 +128,7 @@ static void span_walk(int grids, uint16_t frame_number) {
   int16_t xs[MAX_SPRITES];
   int16_t ys[MAX_SPRITES];
   const int count = sprite_positions(grids, xs, ys);
-  const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number];
+  const uint8_t* sprite = frame_sprite(demo_assets.sprite_sheet, frame_number);
   for (int k = 0; k < count; ++k) draw_sprite(xs[k], static_cast<int16_t>(ys[k] + BELOW_SCREEN), sprite);
 }
 
@@ -262,7 +258,7 @@ void compose_pass(ComposeMethod method, const Scene& scene, PassState* state) {
       std::memcpy(direct.rle, demo_assets.background, SCREEN_BYTES);
       poll_mouse();
       count = sprite_positions(scene.grids, xs, ys);
-      const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number];
+      const uint8_t* sprite = frame_sprite(demo_assets.sprite_sheet, frame_number);
       for (int k = 0; k < count; ++k) rle_sprite(direct.rle, sprite, xs[k], ys[k]);
       break;
     }
@@ -301,7 +297,7 @@ PassWork pass_work(const Scene& scene) {
     int runs = 0;
     int drawn = 0;
     for (int k = 0; k < count; ++k) {
-      count_sprite_runs(demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number], xs[k], ys[k], &runs, &drawn);
+      count_sprite_runs(frame_sprite(demo_assets.sprite_sheet, frame_number), xs[k], ys[k], &runs, &drawn);
     }
     work.runs += runs;
     work.drawn_runs += drawn;

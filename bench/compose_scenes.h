@@ -73,9 +73,6 @@ PassWork pass_work(const Scene& scene);
 // The last frame `method` composed, 64,000 colour indices as the demo shows them.
 void method_frame(ComposeMethod method, uint8_t frame[SCREEN_BYTES]);
 
-// Insertions the span buffer has dropped at MAX_SPANS since the bench was opened.
-uint64_t span_dropped_inserts();
-
 // Outcome of comparing the methods' frames with the demo's.
 struct AgreementReport {
   bool agree[METHOD_COUNT];         // every frame of the scene matched, byte for byte

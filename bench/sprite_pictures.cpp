@@ -38,6 +38,6 @@ static void decode_frame(const uint8_t* sprite, int* width, int* height, uint8_t
 
 void decode_sprite_pictures(const uint8_t* sheet, SpritePictures* pictures) {
   for (int k = 0; k < FRAME_COUNT; ++k) {
-    decode_frame(sheet + FRAME_OFFSETS[k], &pictures->width[k], &pictures->height[k], pictures->pixels[k]);
+    decode_frame(frame_sprite(sheet, k), &pictures->width[k], &pictures->height[k], pictures->pixels[k]);
   }
 }

@@ -28,6 +28,6 @@ bool assemble_sheet(const uint8_t* const frames[FRAME_COUNT], const int32_t size
     if (check_frame(k, frames[k], sizes[k], problem) != FRAME_FITS) return false;
   std::memset(sheet, 0, SPRITE_SHEET_SIZE);
   for (int k = 0; k < FRAME_COUNT; ++k)
-    std::memcpy(sheet + FRAME_OFFSETS[k], frames[k], static_cast<size_t>(sizes[k]));
+    std::memcpy(frame_sprite(sheet, k), frames[k], static_cast<size_t>(sizes[k]));
   return true;
 }

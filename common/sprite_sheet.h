@@ -18,6 +18,10 @@ constexpr uint16_t FRAME_OFFSETS[FRAME_COUNT] = {
 // up to the next frame's offset or the sheet's end, in *size.
 void frame_slot(int k, int32_t* offset, int32_t* size);
 
+// The first byte of frame k's sprite (0 to FRAME_COUNT - 1) in the sheet whose first byte is at `sheet`.
+inline const uint8_t* frame_sprite(const uint8_t* sheet, int k) { return sheet + FRAME_OFFSETS[k]; }
+inline uint8_t* frame_sprite(uint8_t* sheet, int k) { return sheet + FRAME_OFFSETS[k]; }
+
 // The first frame of a sheet that is not a sprite the demo can draw within its slot, and why.
 struct SheetProblem {
   int frame;        // 0 to FRAME_COUNT - 1

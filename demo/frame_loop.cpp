@@ -10,7 +10,7 @@
 uint16_t run_pass(uint16_t frame_number) {
   draw_image_rows(0, 0, demo_assets.background, SCREEN_WIDTH, SCREEN_HEIGHT);
   poll_mouse();
-  const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[frame_number];
+  const uint8_t* sprite = frame_sprite(demo_assets.sprite_sheet, frame_number);
   for (int16_t gy = 0; gy < GRID_SIZE; gy++) {
     // Positions wrap as signed 16-bit values, as the mouse position may lie anywhere.
     int16_t y = static_cast<int16_t>(mouse_y + GRID_PITCH * gy - GRID_OFFSET);

@@ -30,7 +30,7 @@ static void format_count(uint64_t count, char text[COUNT_TEXT_CAPACITY]) {
 // Warns about each frame of the loaded sheet whose grid can put more spans on a line than fit.
 static void warn_of_overfull_frames() {
   for (int k = 0; k < FRAME_COUNT; ++k) {
-    const int32_t need = grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]);
+    const int32_t need = grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k));
     if (need <= MAX_SPANS) continue;
     std::fprintf(stderr,
                  "spandemo: sprite.bin: frame %d can need %d spans on a line of the grid, at most %d fit; "
@@ -84,10 +84,11 @@ int main() {
   while (key_pending() == 0) frame_number = run_pass(frame_number);
   // The keystroke that ended the loop stays in the keyboard buffer.
   set_text_mode();
-  if (span_buffer.dropped_inserts != 0) {
+  const uint64_t dropped = span_dropped_inserts();
+  if (dropped != 0) {
     char count[COUNT_TEXT_CAPACITY];
-    format_count(span_buffer.dropped_inserts, count);
-    const bool one = span_buffer.dropped_inserts == 1;
+    format_count(dropped, count);
+    const bool one = dropped == 1;
     std::fprintf(stderr, "spandemo: %s sprite %s not fit %s line%s (at most %d spans a line) and %s not drawn\n",
                  count, one ? "run did" : "runs did", one ? "its" : "their", one ? "" : "s", MAX_SPANS,
                  one ? "was" : "were");

@@ -41,6 +41,9 @@ extern SpanBuffer span_buffer;
 // and every reference in span_buffer is null.
 bool alloc_span_buffer();
 
+// Insertions dropped whole since alloc_span_buffer because their line would have held more than MAX_SPANS.
+inline uint64_t span_dropped_inserts() { return span_buffer.dropped_inserts; }
+
 // Places the span of `length` pixels starting at (x, y), whose pixel x's byte is at `source`, on line y,
 // clipped to the screen, over whatever lay there. A span with no pixel on the screen, or a length of 0
 // or less, changes nothing. An insertion that would leave the line with more than MAX_SPANS spans is

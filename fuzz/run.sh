@@ -11,10 +11,11 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 targets=(pcx_sprite sprite_sheet span_buffer)
 declare -A max_len=([pcx_sprite]=4096 [sprite_sheet]=13500 [span_buffer]=4096)
 
+# SKIP_FUZZ builds everything with coverage and the sanitizers, and adds the fuzz targets.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIP_FUZZ=ON
 else
-  cmake -S . -B "$build" >/dev/null
+  cmake -S . -B "$build" -DSKIP_FUZZ=ON >/dev/null
 fi
 if ! grep -q '^CMAKE_CXX_COMPILER_ID:INTERNAL=Clang$' "$build/CMakeCache.txt" &&
    ! grep -q 'CMAKE_CXX_COMPILER_ID "Clang"' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake; then

@@ -69,13 +69,13 @@ void paint_span(int32_t x, int32_t y, int32_t length, const uint8_t* source) {
 
 // Inserts one span into the buffer and the models and checks line y against both.
 void insert_and_check(int16_t x, int16_t y, int16_t length, const uint8_t* source) {
-  const uint64_t dropped = span_buffer.dropped_inserts;
+  const uint64_t dropped = span_dropped_inserts();
   int32_t start = std::max<int32_t>(x, 0);
   int32_t end = std::min<int32_t>(static_cast<int32_t>(x) + length, SCREEN_WIDTH);
   bool on_screen = y >= 0 && y < SCREEN_HEIGHT && length > 0 && start < end;
   span_insert(x, y, length, source);
   if (!on_screen) {
-    FUZZ_CHECK(span_buffer.dropped_inserts == dropped);
+    FUZZ_CHECK(span_dropped_inserts() == dropped);
     if (y >= 0 && y < SCREEN_HEIGHT) check_line(y);
     return;
   }
@@ -83,9 +83,9 @@ void insert_and_check(int16_t x, int16_t y, int16_t length, const uint8_t* sourc
   FUZZ_CHECK(rebuilt.size() <= world.lines[y].size() + 2);
   if (rebuilt.size() > static_cast<size_t>(MAX_SPANS)) {
     // Refused whole: the line keeps its old list.
-    FUZZ_CHECK(span_buffer.dropped_inserts == dropped + 1);
+    FUZZ_CHECK(span_dropped_inserts() == dropped + 1);
   } else {
-    FUZZ_CHECK(span_buffer.dropped_inserts == dropped);
+    FUZZ_CHECK(span_dropped_inserts() == dropped);
     world.lines[y] = rebuilt;
     paint_span(x, y, length, source);
   }

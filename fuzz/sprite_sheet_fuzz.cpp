@@ -109,8 +109,8 @@ void paint_sprite(const uint8_t* sprite, int16_t x, int16_t y) {
 // compares the shown frame with the painting.
 void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
   for (int k = 0; k < FRAME_COUNT; k++) {
-    const uint8_t* sprite = demo_assets.sprite_sheet + FRAME_OFFSETS[k];
-    const uint64_t dropped = span_buffer.dropped_inserts;
+    const uint8_t* sprite = frame_sprite(demo_assets.sprite_sheet, k);
+    const uint64_t dropped = span_dropped_inserts();
     draw_image_rows(0, 0, demo_assets.background, SCREEN_WIDTH, SCREEN_HEIGHT);
     world.painted.assign(demo_assets.background, demo_assets.background + BACKGROUND_SIZE);
     for (int i = 0; i < count; i++) {
@@ -118,7 +118,7 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
       paint_sprite(sprite, xs[i], ys[i]);
     }
     present_frame();
-    if (span_buffer.dropped_inserts == dropped) {
+    if (span_dropped_inserts() == dropped) {
       FUZZ_CHECK(memcmp(display_frame, world.painted.data(), SCREEN_BYTES) == 0);
     }
   }
@@ -128,13 +128,13 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
 // no insertion may be dropped.
 void run_grid_passes(const int32_t* raw_x, const int32_t* raw_y, int count) {
   for (uint16_t k = 0; k < FRAME_COUNT; k++) {
-    if (grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]) > MAX_SPANS) continue;
+    if (grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k)) > MAX_SPANS) continue;
     for (int i = 0; i < count; i++) {
       pc.mouse.raw_x = raw_x[i];
       pc.mouse.raw_y = raw_y[i];
-      const uint64_t dropped = span_buffer.dropped_inserts;
+      const uint64_t dropped = span_dropped_inserts();
       FUZZ_CHECK(run_pass(k) == (k + 1) % FRAME_COUNT);
-      FUZZ_CHECK(span_buffer.dropped_inserts == dropped);
+      FUZZ_CHECK(span_dropped_inserts() == dropped);
     }
   }
 }

@@ -116,7 +116,7 @@ TEST(GridLineSpanNeed, DemoFramesAllFit) {
   ASSERT_TRUE(load_assets_from(DEMO_DATA_DIR, &error)) << error.file << ": " << error.reason;
   for (int k = 0; k < FRAME_COUNT; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_LE(grid_line_span_need(demo_assets.sprite_sheet + FRAME_OFFSETS[k]), MAX_SPANS);
+    EXPECT_LE(grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k)), MAX_SPANS);
   }
   free_assets();
 }

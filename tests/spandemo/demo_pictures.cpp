@@ -154,7 +154,7 @@ bool read_demo_data(const std::string& folder, DemoDataFiles* data) {
 void paint_expected_frame(const DemoDataFiles& data, int frame, int mouse_x, int mouse_y,
                           uint8_t picture[PICTURE_BYTES]) {
   std::memcpy(picture, data.back.data(), PICTURE_BYTES);
-  const uint8_t* sprite = data.sprite.data() + FRAME_OFFSETS[frame];
+  const uint8_t* sprite = frame_sprite(data.sprite.data(), frame);
   for (int gy = 0; gy < 5; ++gy) {
     for (int gx = 0; gx < 5; ++gx) paint_sprite(sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125, picture);
   }
@@ -169,7 +169,7 @@ int64_t paint_frame_with_capacity(const DemoDataFiles& data, int frame, int mous
   for (int y = 0; y < PICTURE_HEIGHT; ++y) {
     lay_span(&painting, 0, y, PICTURE_WIDTH, data.back.data() + y * PICTURE_WIDTH);
   }
-  const uint8_t* sprite = data.sprite.data() + FRAME_OFFSETS[frame];
+  const uint8_t* sprite = frame_sprite(data.sprite.data(), frame);
   for (int gy = 0; gy < 5; ++gy) {
     for (int gx = 0; gx < 5; ++gx) lay_sprite(&painting, sprite, mouse_x + 50 * gx - 125, mouse_y + 50 * gy - 125);
   }
