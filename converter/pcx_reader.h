@@ -12,7 +12,7 @@
 #include "converter/pcx_format.h"
 #include "converter/refusal.h"
 
-constexpr uint32_t MAX_PICTURE_PIXELS = 16777216;         // width x height above this is refused
+constexpr uint32_t MAX_PICTURE_PIXELS = 16777216;         // most pixels a picture read or shown may have
 constexpr uint32_t PCX_INPUT_BUFFER_SIZE = 65536;         // bytes fetched from the file at a time
 constexpr int PCX_END = -1;                               // what a read yields once the data is used up
 // Pixels the data does not supply become transparent, so a picture cut short shows only what it holds.
