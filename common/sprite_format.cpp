@@ -1,5 +1,6 @@
-// The sprite row encoder, the run count checks that let a picture be refused before anything is written,
-// and the walk that checks a sprite against its bytes and the demo's limits.
+// The sprite row encoder and the whole-picture encoder and measure over it, the run count checks that let
+// a picture be refused before anything is written, and the walk that checks a sprite against its bytes and
+// the demo's limits.
 #include "common/sprite_format.h"
 
 #include <bit>
@@ -102,6 +103,60 @@ int32_t encode_sprite_row(const uint8_t* row, uint16_t width, uint8_t* out) {
     run_start += static_cast<uint32_t>(table[i].skip) + table[i].length;
   }
   return static_cast<int32_t>(at - out);
+}
+
+uint32_t encoded_row_capacity(uint16_t width) {
+  const uint32_t most_runs = (static_cast<uint32_t>(width) + 1) / 2;
+  const uint32_t runs = most_runs < static_cast<uint32_t>(MAX_ROW_RUNS) ? most_runs : MAX_ROW_RUNS;
+  return ROW_HEADER_BYTES + RUN_HEADER_BYTES * runs + width;
+}
+
+uint64_t sprite_capacity(uint16_t width, uint32_t height) {
+  return SPRITE_HEADER_BYTES + static_cast<uint64_t>(height) * encoded_row_capacity(width);
+}
+
+uint64_t measure_sprite(const uint8_t* pixels, uint16_t width, uint32_t height) {
+  uint64_t size = SPRITE_HEADER_BYTES + static_cast<uint64_t>(height) * ROW_HEADER_BYTES;
+  for (uint32_t r = 0; r < height; r++) {
+    const uint8_t* row = pixels + static_cast<size_t>(r) * width;
+    uint32_t transparent = 0;
+    for (uint32_t x = 0; x < width; x++) transparent += row[x] == TRANSPARENT_INDEX;
+    size += static_cast<uint64_t>(RUN_HEADER_BYTES) * count_row_runs(row, width) + (width - transparent);
+  }
+  return size;
+}
+
+SpriteEncoder start_sprite_encoder(const uint8_t* pixels, uint16_t width, uint16_t height) {
+  return SpriteEncoder{pixels, width, height, 0, false, false};
+}
+
+uint64_t encode_sprite_part(SpriteEncoder* encoder, uint8_t* out, uint64_t capacity) {
+  if (encoder->overfull) return 0;
+  const uint32_t row_room = encoded_row_capacity(encoder->width);
+  uint64_t used = 0;
+  if (!encoder->started) {
+    if (capacity < SPRITE_HEADER_BYTES) return 0;
+    write_u16_le(out, encoder->height);
+    used = SPRITE_HEADER_BYTES;
+    encoder->started = true;
+  }
+  while (encoder->next_row < encoder->height && capacity - used >= row_room) {
+    const uint8_t* row = encoder->pixels + static_cast<size_t>(encoder->next_row) * encoder->width;
+    const int32_t written = encode_sprite_row(row, encoder->width, out + used);
+    if (written == ROW_TOO_MANY_RUNS) {
+      encoder->overfull = true;
+      break;
+    }
+    used += static_cast<uint32_t>(written);
+    encoder->next_row++;
+  }
+  return used;
+}
+
+uint64_t encode_sprite(const uint8_t* pixels, uint16_t width, uint16_t height, uint8_t* out) {
+  SpriteEncoder encoder = start_sprite_encoder(pixels, width, height);
+  const uint64_t size = encode_sprite_part(&encoder, out, sprite_capacity(width, height));
+  return sprite_complete(&encoder) ? size : 0;
 }
 
 // Number of the count stored pixels of run that are TRANSPARENT_INDEX.

@@ -1,6 +1,6 @@
 // The zero-skipping sprite format: the one definition shared by the converter that writes it, the demo
-// that draws it, and the tools, tests and fuzz targets that check it; the row encoder, and the walk that
-// says whether some bytes hold a sprite the demo can draw.
+// that draws it, and the tools, tests and fuzz targets that check it; the row encoder, the encoder and
+// measure of a whole picture, and the walk that says whether some bytes hold a sprite the demo can draw.
 //
 // Every multi-byte field is unsigned little-endian; nothing is aligned, nothing separates the parts:
 //   sprite = row_count:u16  row * row_count             rows top first, one per picture row
@@ -56,6 +56,47 @@ uint32_t find_overfull_row(const uint8_t* pixels, uint16_t width, uint32_t heigh
 // width): run_count, then every run. Returns the number of bytes written, or ROW_TOO_MANY_RUNS with
 // nothing written when the row needs more than MAX_ROW_RUNS runs.
 int32_t encode_sprite_row(const uint8_t* row, uint16_t width, uint8_t* out);
+
+// Most bytes one row of width pixels encodes to: run_count, a run header for each of the most runs such a
+// row holds (every run but the first follows a transparent pixel), and every pixel.
+uint32_t encoded_row_capacity(uint16_t width);
+
+// Most bytes the sprite of a width x height picture encodes to: room enough for encode_sprite.
+uint64_t sprite_capacity(uint16_t width, uint32_t height);
+
+// Bytes the sprite of a width x height picture (rows end to end) takes by the size rule,
+// 2 + rows + 4 x runs + opaque pixels; a row of more than MAX_ROW_RUNS runs is counted whole.
+uint64_t measure_sprite(const uint8_t* pixels, uint16_t width, uint32_t height);
+
+// A picture being encoded as a sprite part by part, so that a large one reaches a file through a buffer
+// of bounded size: row_count first, then the rows top first, each row whole within one part.
+struct SpriteEncoder {
+  const uint8_t* pixels;  // rows end to end, top first
+  uint16_t width;
+  uint16_t height;
+  uint32_t next_row;      // first row not yet encoded
+  bool started;           // row_count is written
+  bool overfull;          // stopped at next_row, which needs more than MAX_ROW_RUNS runs
+};
+
+// An encoder at the start of the picture's sprite.
+SpriteEncoder start_sprite_encoder(const uint8_t* pixels, uint16_t width, uint16_t height);
+
+// Encodes the next part of the sprite into out: row_count when not yet written, then as many whole rows
+// as leave room for encoded_row_capacity(width) bytes each within capacity. Returns the bytes written:
+// 0 once the sprite is complete, once the next row needs more than MAX_ROW_RUNS runs (overfull is then
+// set), or when capacity holds nothing that is due. A capacity of SPRITE_HEADER_BYTES +
+// encoded_row_capacity(width) or more always makes progress.
+uint64_t encode_sprite_part(SpriteEncoder* encoder, uint8_t* out, uint64_t capacity);
+
+// Whether the encoder has written the whole sprite.
+inline bool sprite_complete(const SpriteEncoder* encoder) {
+  return encoder->started && encoder->next_row == encoder->height;
+}
+
+// Encodes the whole sprite of the picture into out (room for sprite_capacity bytes). Returns its size, or
+// 0 when a row needs more than MAX_ROW_RUNS runs (find_overfull_row says which, before anything is written).
+uint64_t encode_sprite(const uint8_t* pixels, uint16_t width, uint16_t height, uint8_t* out);
 
 // How a walk of some bytes as a sprite ended.
 enum SpriteWalkEnd : uint8_t {

@@ -45,15 +45,15 @@ bool refill_pcx_input(PcxInput* input) {
 
 PcxHeader parse_pcx_header(const uint8_t block[PCX_HEADER_SIZE]) {
   PcxHeader header;
-  header.xmin = read_u16_le(block + 4);
-  header.ymin = read_u16_le(block + 6);
-  header.xmax = read_u16_le(block + 8);
-  header.ymax = read_u16_le(block + 10);
-  header.bytes_per_line = read_u16_le(block + 66);
-  header.manufacturer = block[0];
-  header.encoding = block[2];
-  header.bits_per_pixel = block[3];
-  header.planes = block[65];
+  header.xmin = read_u16_le(block + PCX_XMIN_AT);
+  header.ymin = read_u16_le(block + PCX_YMIN_AT);
+  header.xmax = read_u16_le(block + PCX_XMAX_AT);
+  header.ymax = read_u16_le(block + PCX_YMAX_AT);
+  header.bytes_per_line = read_u16_le(block + PCX_BYTES_PER_LINE_AT);
+  header.manufacturer = block[PCX_MANUFACTURER_AT];
+  header.encoding = block[PCX_ENCODING_AT];
+  header.bits_per_pixel = block[PCX_BITS_AT];
+  header.planes = block[PCX_PLANES_AT];
   return header;
 }
 

@@ -9,33 +9,28 @@
 #include <cstdio>
 
 #include "common/sprite_format.h"
+#include "converter/pcx_format.h"
 #include "converter/refusal.h"
 
-constexpr uint32_t PCX_HEADER_SIZE = 128;                 // bytes before the first encoded line
-constexpr uint32_t MAX_PICTURE_PIXELS = 16777216;         // width x height above this is refused
+constexpr uint32_t MAX_PICTURE_PIXELS = 16777216;         // most pixels a picture read or shown may have
 constexpr uint32_t PCX_INPUT_BUFFER_SIZE = 65536;         // bytes fetched from the file at a time
 constexpr int PCX_END = -1;                               // what a read yields once the data is used up
-constexpr uint8_t PCX_RUN_MARKER = 0xC0;                  // codes from here up start a run
-constexpr uint8_t PCX_COUNT_MASK = 0x3F;                  // a run marker's repeat count
-constexpr uint8_t PCX_MISSING_PIXEL = 255;                // value of pixels the data does not supply
-constexpr uint8_t PCX_MANUFACTURER = 10;                  // header byte 0 of every PCX file
-constexpr uint8_t PCX_RUN_LENGTH_ENCODING = 1;            // header byte 2 of a run-length encoded file
-constexpr uint8_t PCX_INDEX_BITS = 8;                     // bits per pixel of a 256-colour picture
-constexpr uint8_t PCX_INDEX_PLANES = 1;                   // planes of a 256-colour picture
+// Pixels the data does not supply become transparent, so a picture cut short shows only what it holds.
+constexpr uint8_t PCX_MISSING_PIXEL = TRANSPARENT_INDEX;
 
 // The header fields the reader decodes with (the edges and bytes_per_line, each a 16-bit little-endian
 // value in the file), and the bytes that say what kind of picture the file claims to hold, which it
 // only reports on (see PcxFindings).
 struct PcxHeader {
-  uint16_t xmin;            // offset 4: left edge
-  uint16_t ymin;            // offset 6: top edge
-  uint16_t xmax;            // offset 8: right edge, inclusive
-  uint16_t ymax;            // offset 10: bottom edge, inclusive
-  uint16_t bytes_per_line;  // offset 66: pixels one line decodes to, spare bytes at its end included
-  uint8_t manufacturer;     // offset 0: PCX_MANUFACTURER in a PCX file
-  uint8_t encoding;         // offset 2: PCX_RUN_LENGTH_ENCODING in a run-length encoded file
-  uint8_t bits_per_pixel;   // offset 3: bits per pixel in one plane, PCX_INDEX_BITS for 256 colours
-  uint8_t planes;           // offset 65: colour planes per line, PCX_INDEX_PLANES for 256 colours
+  uint16_t xmin;            // PCX_XMIN_AT: left edge
+  uint16_t ymin;            // PCX_YMIN_AT: top edge
+  uint16_t xmax;            // PCX_XMAX_AT: right edge, inclusive
+  uint16_t ymax;            // PCX_YMAX_AT: bottom edge, inclusive
+  uint16_t bytes_per_line;  // PCX_BYTES_PER_LINE_AT: pixels one line decodes to, spare bytes at its end included
+  uint8_t manufacturer;     // PCX_MANUFACTURER_AT: PCX_MANUFACTURER in a PCX file
+  uint8_t encoding;         // PCX_ENCODING_AT: PCX_RUN_LENGTH_ENCODING in a run-length encoded file
+  uint8_t bits_per_pixel;   // PCX_BITS_AT: bits per pixel in one plane, PCX_INDEX_BITS for 256 colours
+  uint8_t planes;           // PCX_PLANES_AT: colour planes per line, PCX_INDEX_PLANES for 256 colours
 };
 
 // Another picture format whose signature a file starts with (none of them starts like a PCX file).

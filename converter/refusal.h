@@ -1,4 +1,5 @@
-// Why a conversion stopped: the reason record that the reader and the encoder fill in and only the driver prints.
+// Why a conversion stopped: the reason record that the reader and the encoder fill in, and the one text
+// for each reason, which skipconv and skipsprite print.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +28,13 @@ struct Refusal {
   uint32_t runs;    // how many runs that row needs
   int error;        // the system's error number, for the kinds that open, read, create or write a file
 };
+
+constexpr int REFUSAL_TEXT_CAPACITY = 256;  // room for the longest text describe_refusal writes
+
+// Writes the one-line reason for refusal, without a program's or a file's name and without a line end,
+// into text (capacity bytes, cut short to fit); "" for REFUSAL_NONE.
+void describe_refusal(const Refusal* refusal, char* text, int capacity);
+
+// Whether every row of the picture (width x height pixels, rows end to end) fits a sprite row; if not,
+// *refusal becomes REFUSAL_TOO_MANY_RUNS with the first row that does not and its run count.
+bool check_row_runs(const uint8_t* pixels, uint16_t width, uint32_t height, Refusal* refusal);

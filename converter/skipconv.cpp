@@ -37,68 +37,14 @@ static const char FILE_ERROR[] = "File error.";
 // What each foreign format is called in a warning, by ForeignFormat.
 static const char* const FOREIGN_FORMAT_NAMES[] = {"", "PNG", "GIF", "JPEG", "BMP"};
 
-// Encoded bytes waiting to go to the output, and whether a write has failed.
-struct SpriteOutput {
-  OutputFile file;
-  uint32_t used;
-  bool failed;
-  int error;  // errno of the failed write
-  uint8_t bytes[OUTPUT_BUFFER_SIZE];
-};
-
-static SpriteOutput sprite_output;
-
-// Writes the gathered bytes to the file and empties the buffer; a short write marks the output failed.
-static void flush_sprite_output(SpriteOutput* output) {
-  if (output->used != 0 && !output->failed &&
-      fwrite(output->bytes, 1, output->used, output->file.stream) != output->used) {
-    output->failed = true;
-    output->error = errno;
-  }
-  output->used = 0;
-}
+// Encoded parts of the sprite on their way to the output.
+static uint8_t output_buffer[OUTPUT_BUFFER_SIZE];
 
 // Prints the one-line reason for a failure about the named file on standard error.
 static void print_refusal(const Refusal* refusal, const char* name) {
-  switch (refusal->kind) {
-    case REFUSAL_CANNOT_OPEN:
-      fprintf(stderr, "skipconv: %s: cannot open: %s\n", name, strerror(refusal->error));
-      break;
-    case REFUSAL_IS_FOLDER:
-      fprintf(stderr, "skipconv: %s: is a folder\n", name);
-      break;
-    case REFUSAL_CANNOT_READ:
-      fprintf(stderr, "skipconv: %s: cannot read: %s\n", name, strerror(refusal->error));
-      break;
-    case REFUSAL_NO_PIXELS:
-      fprintf(stderr, "skipconv: %s: %u x %u pixels holds no picture\n", name, refusal->width,
-              refusal->height);
-      break;
-    case REFUSAL_TOO_LARGE:
-      fprintf(stderr, "skipconv: %s: %u x %u pixels is too large\n", name, refusal->width,
-              refusal->height);
-      break;
-    case REFUSAL_NO_BUFFER:
-      fprintf(stderr, "skipconv: %s: not enough memory for the %u-byte input buffer\n", name,
-              PCX_INPUT_BUFFER_SIZE);
-      break;
-    case REFUSAL_NO_MEMORY:
-      fprintf(stderr, "skipconv: %s: not enough memory for %u x %u pixels\n", name, refusal->width,
-              refusal->height);
-      break;
-    case REFUSAL_TOO_MANY_RUNS:
-      fprintf(stderr, "skipconv: %s: row %u needs %u runs, at most %d fit\n", name, refusal->row,
-              refusal->runs, MAX_ROW_RUNS);
-      break;
-    case REFUSAL_CANNOT_CREATE:
-      fprintf(stderr, "skipconv: %s: cannot create: %s\n", name, strerror(refusal->error));
-      break;
-    case REFUSAL_CANNOT_WRITE:
-      fprintf(stderr, "skipconv: %s: cannot write: %s\n", name, strerror(refusal->error));
-      break;
-    case REFUSAL_NONE:
-      break;
-  }
+  char reason[REFUSAL_TEXT_CAPACITY];
+  describe_refusal(refusal, reason, sizeof reason);
+  fprintf(stderr, "skipconv: %s: %s\n", name, reason);
 }
 
 // Writes "1 plane" or "4 planes" into out (size bytes): a count with its noun, plural when not 1.
@@ -186,37 +132,32 @@ static int file_error(const Refusal* refusal, const char* name) {
 // Writes the whole sprite of image to the output name, replacing an existing file only once all of it is
 // written; fills *refusal and returns false on failure, the old file (if any) left as it was.
 static bool write_sprite_file(const IndexedImage* image, const char* name, Refusal* refusal) {
-  SpriteOutput* output = &sprite_output;
-  if (!output_open(&output->file, name)) {
+  OutputFile output;
+  if (!output_open(&output, name)) {
     refusal->kind = REFUSAL_CANNOT_CREATE;
-    refusal->error = output->file.error;
+    refusal->error = output.error;
     return false;
   }
-  output->used = 0;
-  output->failed = false;
-  output->error = 0;
-  write_u16_le(output->bytes, image->height);
-  output->used = SPRITE_HEADER_BYTES;
-  for (uint32_t r = 0; r < image->height && !output->failed; r++) {
-    if (OUTPUT_BUFFER_SIZE - output->used < MAX_ENCODED_ROW_BYTES) flush_sprite_output(output);
-    const uint8_t* row = image->pixels + static_cast<size_t>(r) * image->width;
-    int32_t written = encode_sprite_row(row, image->width, output->bytes + output->used);
-    if (written == ROW_TOO_MANY_RUNS) {
-      output->failed = true;  // cannot happen after find_overfull_row; never leave a partial sprite silently
-      output->error = EINVAL;
+  SpriteEncoder encoder = start_sprite_encoder(image->pixels, image->width, image->height);
+  int error = 0;
+  for (;;) {
+    const size_t part = encode_sprite_part(&encoder, output_buffer, OUTPUT_BUFFER_SIZE);
+    if (part == 0) break;
+    if (fwrite(output_buffer, 1, part, output.stream) != part) {
+      error = errno != 0 ? errno : EIO;
       break;
     }
-    output->used += static_cast<uint32_t>(written);
   }
-  flush_sprite_output(output);
+  // A row with too many runs cannot come after check_row_runs; never leave a partial sprite silently.
+  if (error == 0 && !sprite_complete(&encoder)) error = EINVAL;
   refusal->kind = REFUSAL_CANNOT_WRITE;
-  if (output->failed) {
-    refusal->error = output->error != 0 ? output->error : EIO;
-    output_abandon(&output->file);
+  if (error != 0) {
+    refusal->error = error;
+    output_abandon(&output);
     return false;
   }
-  if (!output_commit(&output->file)) {
-    refusal->error = output->file.error;
+  if (!output_commit(&output)) {
+    refusal->error = output.error;
     return false;
   }
   refusal->kind = REFUSAL_NONE;
@@ -246,13 +187,7 @@ int main(int argc, char** argv) {
   if (image.pixels == nullptr) return file_error(&refusal, picture_name);
   warn_about_picture(&findings, &image, picture_name);
 
-  uint32_t runs = 0;
-  uint32_t row = find_overfull_row(image.pixels, image.width, image.height, &runs);
-  if (row < image.height) {
-    refusal = Refusal{};
-    refusal.kind = REFUSAL_TOO_MANY_RUNS;
-    refusal.row = row;
-    refusal.runs = runs;
+  if (!check_row_runs(image.pixels, image.width, image.height, &refusal)) {
     free_indexed_image(&image);
     return file_error(&refusal, picture_name);
   }

@@ -2,8 +2,8 @@
 #include "skipsprite/palettes.h"
 
 bool pcx_palette(const uint8_t* file, int32_t size, Palette* palette) {
-  if (size < PCX_PALETTE_BYTES) return false;
-  const uint8_t* start = file + size - PCX_PALETTE_BYTES;
+  if (size < PCX_PALETTE_TRAILER_SIZE) return false;
+  const uint8_t* start = file + size - PCX_PALETTE_TRAILER_SIZE;
   if (start[0] != PCX_PALETTE_MARKER) return false;
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
     for (int c = 0; c < 3; ++c) palette->rgb[i][c] = start[1 + 3 * i + c];

@@ -1,13 +1,11 @@
 // Palettes: the 256 colours of a picture or of the demo's palette.bin, in 8 bits a channel, and the demo's
-// 6-bit form of them. The PCX palette is the 769 bytes at the file's end: the marker 12, then 256 RGB triples.
+// 6-bit form of them. The PCX palette is the trailer at the file's end (see converter/pcx_format.h).
 #pragma once
 
 #include <cstdint>
 
 #include "common/palette.h"
-
-constexpr uint8_t PCX_PALETTE_MARKER = 12;        // the byte before a PCX file's 256-colour palette
-constexpr int32_t PCX_PALETTE_BYTES = 1 + 768;    // marker and triples, the file's last bytes
+#include "converter/pcx_format.h"
 
 // 256 colours, red, green and blue of 0 to 255 each.
 struct Palette {

@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "common/output_file.h"
+#include "common/screen.h"
 #include "common/sheet_assembly.h"
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
 #include "converter/pcx_reader.h"
+#include "converter/refusal.h"
 #include "skipsprite/file_bytes.h"
 #include "skipsprite/indexed_pictures.h"
 #include "skipsprite/palettes.h"
@@ -21,9 +23,6 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_REFUSED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int MAX_SCALE = 64;                         // largest --scale
-constexpr uint64_t MAX_SHOWN_PIXELS = 16777216;       // pixels of the largest picture show writes
-constexpr uint16_t BACKGROUND_WIDTH = 320;            // back.bin: 320 x 200 indices
-constexpr uint16_t BACKGROUND_HEIGHT = 200;
 
 static const char USAGE[] =
     "usage: skipsprite COMMAND ARGUMENTS\n"
@@ -54,15 +53,25 @@ static int refuse(const char* name, const char* reason) {
   return EXIT_REFUSED;
 }
 
+// Prints the reason the converter gives for refusal about the named file; returns the refusal status.
+static int refuse_as_converter(const char* name, RefusalKind kind, int error) {
+  Refusal refusal = {};
+  refusal.kind = kind;
+  refusal.error = error;
+  char reason[REFUSAL_TEXT_CAPACITY];
+  describe_refusal(&refusal, reason, sizeof reason);
+  return refuse(name, reason);
+}
+
 // Reads the named input whole; false after printing why it cannot be.
 static bool read_input(const char* name, FileBytes* file) {
   *file = read_file_bytes(name);
   char reason[160];
   switch (file->failure) {
     case FILE_OK: return true;
-    case FILE_CANNOT_OPEN: std::snprintf(reason, sizeof reason, "cannot open: %s", std::strerror(file->error)); break;
-    case FILE_IS_FOLDER: std::snprintf(reason, sizeof reason, "is a folder"); break;
-    case FILE_CANNOT_READ: std::snprintf(reason, sizeof reason, "cannot read: %s", std::strerror(file->error)); break;
+    case FILE_CANNOT_OPEN: refuse_as_converter(name, REFUSAL_CANNOT_OPEN, file->error); return false;
+    case FILE_IS_FOLDER: refuse_as_converter(name, REFUSAL_IS_FOLDER, 0); return false;
+    case FILE_CANNOT_READ: refuse_as_converter(name, REFUSAL_CANNOT_READ, file->error); return false;
     case FILE_TOO_LARGE: std::snprintf(reason, sizeof reason, "more than %d bytes", MAX_INPUT_BYTES); break;
     case FILE_NO_MEMORY: std::snprintf(reason, sizeof reason, "not enough memory to read it"); break;
   }
@@ -72,11 +81,8 @@ static bool read_input(const char* name, FileBytes* file) {
 
 // Prints why an output failed.
 static int refuse_output(const char* name, const OutputFile* output) {
-  char reason[160];
-  std::snprintf(reason, sizeof reason, "%s: %s",
-                output->failure == OUTPUT_CANNOT_CREATE ? "cannot create" : "cannot write",
-                std::strerror(output->error));
-  return refuse(name, reason);
+  return refuse_as_converter(name, output->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE,
+                             output->error);
 }
 
 // Writes size bytes as the whole output name; the status to end with.
@@ -117,16 +123,7 @@ static bool read_picture(const char* name, IndexedPicture* picture) {
       else
         std::snprintf(reason, sizeof reason, "not a readable PNG: %s", picture->png_message);
       break;
-    case PICTURE_PCX_FAILED: {
-      const Refusal* refusal = &picture->pcx_refusal;
-      if (refusal->kind == REFUSAL_NO_PIXELS)
-        std::snprintf(reason, sizeof reason, "%u x %u pixels holds no picture", refusal->width, refusal->height);
-      else if (refusal->kind == REFUSAL_TOO_LARGE)
-        std::snprintf(reason, sizeof reason, "%u x %u pixels is too large", refusal->width, refusal->height);
-      else
-        std::snprintf(reason, sizeof reason, "not enough memory for %u x %u pixels", refusal->width, refusal->height);
-      break;
-    }
+    case PICTURE_PCX_FAILED: describe_refusal(&picture->pcx_refusal, reason, sizeof reason); break;
   }
   refuse(name, reason);
   return false;
@@ -310,11 +307,11 @@ static bool read_show_palette(const char* name, Palette* palette) {
 static int write_shown_picture(const char* name, const SpritePicture* picture, uint32_t scale, const Palette* palette) {
   const uint64_t shown_width = static_cast<uint64_t>(picture->width) * scale;
   const uint64_t shown_height = static_cast<uint64_t>(picture->height) * scale;
-  if (shown_width * shown_height > MAX_SHOWN_PIXELS) {
+  if (shown_width * shown_height > MAX_PICTURE_PIXELS) {
     char reason[160];
     std::snprintf(reason, sizeof reason, "%llu x %llu pixels is more than %llu to show",
                   static_cast<unsigned long long>(shown_width), static_cast<unsigned long long>(shown_height),
-                  static_cast<unsigned long long>(MAX_SHOWN_PIXELS));
+                  static_cast<unsigned long long>(MAX_PICTURE_PIXELS));
     return refuse(name, reason);
   }
   uint8_t* rgba = static_cast<uint8_t*>(std::malloc(shown_width * shown_height * 4));
@@ -367,9 +364,9 @@ static int show(int argc, char** argv) {
     if (fields.ending != WALK_COMPLETE)
       std::snprintf(reason, sizeof reason, "not a complete sprite: the file ends inside the field at byte %d",
                     fields.end);
-    else if (static_cast<uint64_t>(fields.widest) * static_cast<uint64_t>(fields.rows) > MAX_SHOWN_PIXELS)
+    else if (static_cast<uint64_t>(fields.widest) * static_cast<uint64_t>(fields.rows) > MAX_PICTURE_PIXELS)
       std::snprintf(reason, sizeof reason, "%d x %d pixels is more than %llu to show", fields.widest, fields.rows,
-                    static_cast<unsigned long long>(MAX_SHOWN_PIXELS));
+                    static_cast<unsigned long long>(MAX_PICTURE_PIXELS));
     else
       picture = sprite_picture(file.bytes, &fields);
   }
@@ -430,7 +427,10 @@ static int palette(int argc, char** argv) {
   if (!read_picture(line.names[0], &picture)) return EXIT_REFUSED;
   if (!picture.has_palette) {
     free_indexed_picture(&picture);
-    return refuse(line.names[0], "has no 256-colour palette at its end (the 769 bytes from the marker 12)");
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "has no 256-colour palette at its end (the %d bytes from the marker %u)",
+                  PCX_PALETTE_TRAILER_SIZE, PCX_PALETTE_MARKER);
+    return refuse(line.names[0], reason);
   }
   // The same exchange as convert's, so that the sprite's colours stay right under this palette.
   const uint8_t transparent =
@@ -450,14 +450,15 @@ static int background(int argc, char** argv) {
   if (line.name_count != 2) return usage_error("background takes a picture and the background file to write");
   IndexedPicture picture;
   if (!read_picture(line.names[0], &picture)) return EXIT_REFUSED;
-  if (picture.width != BACKGROUND_WIDTH || picture.height != BACKGROUND_HEIGHT) {
+  // back.bin holds one colour index per screen pixel.
+  if (picture.width != SCREEN_WIDTH || picture.height != SCREEN_HEIGHT) {
     char reason[128];
-    std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %u x %u", picture.width,
-                  picture.height, BACKGROUND_WIDTH, BACKGROUND_HEIGHT);
+    std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %d x %d", picture.width,
+                  picture.height, SCREEN_WIDTH, SCREEN_HEIGHT);
     free_indexed_picture(&picture);
     return refuse(line.names[0], reason);
   }
-  status = write_output(line.names[1], picture.pixels, BACKGROUND_WIDTH * BACKGROUND_HEIGHT);
+  status = write_output(line.names[1], picture.pixels, SCREEN_BYTES);
   free_indexed_picture(&picture);
   return status;
 }
@@ -474,12 +475,11 @@ static int convert(int argc, char** argv) {
       line.transparent >= 0 ? static_cast<uint8_t>(line.transparent) : default_transparent_index(&picture);
   const uint32_t count = static_cast<uint32_t>(picture.width) * picture.height;
   make_index_transparent(picture.pixels, count, transparent);
-  uint32_t runs = 0;
-  const uint32_t row = find_overfull_row(picture.pixels, picture.width, picture.height, &runs);
-  if (row != picture.height) {
+  Refusal refusal = {};
+  if (!check_row_runs(picture.pixels, picture.width, picture.height, &refusal)) {
     free_indexed_picture(&picture);
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "row %u needs %u runs, at most %d fit", row, runs, MAX_ROW_RUNS);
+    char reason[REFUSAL_TEXT_CAPACITY];
+    describe_refusal(&refusal, reason, sizeof reason);
     return refuse(line.names[0], reason);
   }
   uint8_t* sprite = static_cast<uint8_t*>(std::malloc(sprite_capacity(picture.width, picture.height)));
@@ -487,9 +487,9 @@ static int convert(int argc, char** argv) {
     free_indexed_picture(&picture);
     return refuse(line.names[0], "not enough memory for the sprite");
   }
-  const uint32_t size = encode_sprite(picture.pixels, picture.width, picture.height, sprite);
+  const uint64_t size = encode_sprite(picture.pixels, picture.width, picture.height, sprite);
   free_indexed_picture(&picture);
-  status = write_output(line.names[1], sprite, size);
+  status = write_output(line.names[1], sprite, static_cast<uint32_t>(size));  // pictures of MAX_PICTURE_PIXELS fit
   std::free(sprite);
   return status;
 }

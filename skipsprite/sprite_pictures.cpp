@@ -70,19 +70,6 @@ void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette*
     }
 }
 
-uint64_t sprite_capacity(uint16_t width, uint32_t height) {
-  return SPRITE_HEADER_BYTES + static_cast<uint64_t>(height) * (ROW_HEADER_BYTES + RUN_HEADER_BYTES * MAX_ROW_RUNS) +
-         static_cast<uint64_t>(width) * height;
-}
-
-uint32_t encode_sprite(const uint8_t* pixels, uint16_t width, uint16_t height, uint8_t* out) {
-  write_u16_le(out, height);
-  uint32_t size = SPRITE_HEADER_BYTES;
-  for (uint32_t row = 0; row < height; ++row)
-    size += static_cast<uint32_t>(encode_sprite_row(pixels + static_cast<uint64_t>(row) * width, width, out + size));
-  return size;
-}
-
 void make_index_transparent(uint8_t* pixels, uint32_t count, uint8_t index) {
   if (index == TRANSPARENT_INDEX) return;
   for (uint32_t i = 0; i < count; ++i) {

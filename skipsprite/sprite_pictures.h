@@ -1,5 +1,5 @@
 // Sprites as pictures: a complete sprite (or the demo's sheet of ten), walked with its full 16-bit fields,
-// drawn into a picture of colour indices, and a picture encoded into a sprite with the shared row encoder.
+// drawn into a picture of colour indices, and the colour index that a picture makes transparent.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +30,6 @@ SpritePicture sheet_picture(const uint8_t* sheet);
 // The picture's width * scale x height * scale RGBA pixels (4 bytes each) under palette, TRANSPARENT_INDEX
 // fully transparent black, into out.
 void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out);
-
-// Bytes encode_sprite may write for a picture of width x height.
-uint64_t sprite_capacity(uint16_t width, uint32_t height);
-
-// Encodes a picture (rows end to end, every row within MAX_ROW_RUNS runs: see find_overfull_row) into out,
-// with room for sprite_capacity bytes. Returns the sprite's size.
-uint32_t encode_sprite(const uint8_t* pixels, uint16_t width, uint16_t height, uint8_t* out);
 
 // Makes index transparent in count pixels: it and TRANSPARENT_INDEX change places, so that the pixels of
 // index become TRANSPARENT_INDEX and those of TRANSPARENT_INDEX keep their colour under index.

@@ -136,10 +136,15 @@ RayHit cast_ray(const Mat3& pose, double sx, double sy) {
   return result;
 }
 
+// Bytes of the picture's sprite; the pictures here are at most FIT_CAPACITY pixels, so it fits 32 bits.
+int32_t sprite_bytes(const uint8_t* pixels, int32_t width, int32_t height) {
+  return static_cast<int32_t>(measure_sprite(pixels, static_cast<uint16_t>(width), static_cast<uint32_t>(height)));
+}
+
 // Whether pixel (x, y) of the picture is opaque; outside the picture counts as transparent.
 bool opaque_at(const uint8_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= width || y >= height) return false;
-  return pixels[y * width + x] != CLEAR_INDEX;
+  return pixels[y * width + x] != TRANSPARENT_INDEX;
 }
 
 // Opaque pixels around (x, y): the four edge neighbours count twice, the corners once.
@@ -214,7 +219,7 @@ bool remove_rim_pixel(uint8_t* pixels, uint8_t* changed, int32_t width, int32_t 
       }
     }
   if (best < 0) return false;
-  pixels[best] = CLEAR_INDEX;
+  pixels[best] = TRANSPARENT_INDEX;
   changed[best] = 1;
   return true;
 }
@@ -230,7 +235,7 @@ RingPose frame_pose(int32_t frame, double tilt) {
 // Size of frame k's sprite when drawn at tilt, the picture left as drawn.
 int32_t size_at_tilt(int32_t frame, double tilt, FramePicture* picture) {
   render_ring(frame_pose(frame, tilt), picture);
-  return sprite_size(picture->pixels, FRAME_WIDTH, FRAME_HEIGHT);
+  return sprite_bytes(picture->pixels, FRAME_WIDTH, FRAME_HEIGHT);
 }
 
 // Red, green and blue, 0 to 1 each.
@@ -266,20 +271,6 @@ Colour mix(Colour a, Colour b, double f) {
 
 }  // namespace
 
-// Size of the zero-skipping sprite of the picture: 2 + rows + 4 × runs + opaque pixels.
-int32_t sprite_size(const uint8_t* pixels, int32_t width, int32_t height) {
-  int32_t size = 2 + height;
-  for (int32_t y = 0; y < height; ++y) {
-    bool in_run = false;
-    for (int32_t x = 0; x < width; ++x) {
-      const bool opaque = pixels[y * width + x] != CLEAR_INDEX;
-      if (opaque) size += in_run ? 1 : 5;
-      in_run = opaque;
-    }
-  }
-  return size;
-}
-
 // Draws the shaded ring at pose, 3 × 3 rays a pixel, uncovered pixels transparent.
 void render_ring(const RingPose& pose, FramePicture* picture) {
   const Mat3 orientation = mul(mul(rotation_z(pose.azimuth), rotation_x(pose.tilt)), rotation_z(pose.spin));
@@ -298,7 +289,7 @@ void render_ring(const RingPose& pose, FramePicture* picture) {
           shade += hit.shade;
           if (hit.segment % 2 == 0) ++gold_votes;
         }
-      uint8_t index = CLEAR_INDEX;
+      uint8_t index = TRANSPARENT_INDEX;
       if (covered >= COVER_NEEDED) {
         const int32_t first = 2 * gold_votes >= covered ? RING_GOLD_FIRST : RING_RED_FIRST;
         index = static_cast<uint8_t>(first + std::lround(shade / covered * (RAMP_LENGTH - 1)));
@@ -315,7 +306,7 @@ bool fit_sprite_size(uint8_t* pixels, int32_t width, int32_t height, int32_t tar
   if (width <= 0 || height <= 0 || width * height > FIT_CAPACITY) return false;
   for (int32_t i = 0; i < width * height; ++i) changed[i] = 0;
   for (int32_t step = 0; step < FIT_CAPACITY; ++step) {
-    const int32_t size = sprite_size(pixels, width, height);
+    const int32_t size = sprite_bytes(pixels, width, height);
     if (size == target) return true;
     if (size < target) {
       if (!add_rim_pixel(pixels, changed, width, height)) return false;
@@ -328,8 +319,8 @@ bool fit_sprite_size(uint8_t* pixels, int32_t width, int32_t height, int32_t tar
   return false;
 }
 
-// Draws frame k: searches the tilt whose drawing comes nearest the slot's size, then trims the rim.
-FrameFit draw_frame(int32_t frame, FramePicture* picture) {
+// Paints frame k: searches the tilt whose drawing comes nearest the slot's size, then trims the rim.
+FrameFit paint_ring_frame(int32_t frame, FramePicture* picture) {
   int32_t offset = 0;
   int32_t target = 0;
   frame_slot(frame, &offset, &target);
@@ -354,7 +345,7 @@ FrameFit draw_frame(int32_t frame, FramePicture* picture) {
   return fit;
 }
 
-// Fills the palette: background ramps, ring ramps, greys, and a marker colour at 255.
+// Fills the palette: background ramps, ring ramps, greys, and a marker colour at TRANSPARENT_INDEX.
 void make_palette(uint8_t palette[PALETTE_SIZE]) {
   for (int32_t i = 0; i < RAMP_LENGTH; ++i) {
     const double f = static_cast<double>(i) / (RAMP_LENGTH - 1);
@@ -368,12 +359,12 @@ void make_palette(uint8_t palette[PALETTE_SIZE]) {
     put_ramp_shade(palette + 3 * (RING_GOLD_FIRST + i), Colour{0.98, 0.70, 0.16}, f, 0.85);
     put_ramp_shade(palette + 3 * (RING_RED_FIRST + i), Colour{0.86, 0.14, 0.22}, f, 0.80);
   }
-  for (int32_t i = GREY_FIRST; i < 255; ++i) {
-    const double f = static_cast<double>(i - GREY_FIRST) / (254 - GREY_FIRST);
+  for (int32_t i = GREY_FIRST; i < TRANSPARENT_INDEX; ++i) {
+    const double f = static_cast<double>(i - GREY_FIRST) / (TRANSPARENT_INDEX - 1 - GREY_FIRST);
     put_colour(palette + 3 * i, Colour{f, f, f});
   }
-  // Index 255 is never drawn by a sprite; a vivid magenta makes it stand out wherever it shows.
-  put_colour(palette + 3 * 255, Colour{1.0, 0.0, 1.0});
+  // TRANSPARENT_INDEX is never drawn by a sprite; a vivid magenta makes it stand out wherever it shows.
+  put_colour(palette + 3 * TRANSPARENT_INDEX, Colour{1.0, 0.0, 1.0});
 }
 
 // Fills the background: squares of two shades along a diagonal gradient, crossed by grid lines.

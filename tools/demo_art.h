@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "common/sprite_format.h"
 #include "demo/assets.h"
 
 constexpr int32_t FRAME_WIDTH = 48;   // pixels across every animation frame
 constexpr int32_t FRAME_HEIGHT = 48;  // rows of every animation frame
 constexpr int32_t FRAME_PIXELS = FRAME_WIDTH * FRAME_HEIGHT;
-constexpr uint8_t CLEAR_INDEX = 255;  // the sprites' transparent colour index
-constexpr int32_t FIT_CAPACITY = 255 * 255;  // most pixels a picture given to fit_sprite_size may have
+// Most pixels a picture given to fit_sprite_size may have: those of the largest sprite the demo draws.
+constexpr int32_t FIT_CAPACITY = SPRITE_WALK_LIMIT * SPRITE_WALK_LIMIT;
 
 // Where the palette's ramps lie; each ramp runs from its darkest shade to its brightest.
 constexpr int32_t RAMP_LENGTH = 32;         // shades in one ramp
@@ -44,24 +45,21 @@ struct FrameFit {
   bool fitted;  // false when the slot's size could not be reached
 };
 
-// Size in bytes of the zero-skipping sprite of a width × height picture, 255 transparent:
-// 2 + rows + 4 × runs + opaque pixels.
-int32_t sprite_size(const uint8_t* pixels, int32_t width, int32_t height);
-
 // Draws the shaded ring at pose into picture, every pixel it does not cover left transparent.
 void render_ring(const RingPose& pose, FramePicture* picture);
 
 // Adds opaque pixels at run ends or takes them off runs of two or more, one byte of encoded
-// size each, spread along the rim, until the picture's sprite is target bytes; counts the changes
+// size (measure_sprite) each, spread along the rim, until the picture's sprite is target bytes; counts the changes
 // in added and removed. Returns false when the picture is empty or has more than FIT_CAPACITY
 // pixels, or (picture partly changed) when no such pixel is left before the target is reached.
 bool fit_sprite_size(uint8_t* pixels, int32_t width, int32_t height, int32_t target, int32_t* added, int32_t* removed);
 
-// Draws animation frame k into picture, shaped to the size of its slot.
-FrameFit draw_frame(int32_t frame, FramePicture* picture);
+// Paints animation frame k of the ring into picture, shaped to the size of its slot.
+FrameFit paint_ring_frame(int32_t frame, FramePicture* picture);
 
 // Fills the 256-entry palette of 6-bit intensities.
 void make_palette(uint8_t palette[PALETTE_SIZE]);
 
-// Fills the 320 × 200 background: a shaded checkerboard with grid lines, without index 255.
+// Fills the SCREEN_WIDTH × SCREEN_HEIGHT background: a shaded checkerboard with grid lines, without
+// TRANSPARENT_INDEX.
 void make_background(uint8_t background[BACKGROUND_SIZE]);

@@ -52,13 +52,14 @@ int main(int argc, char** argv) {
   }
 
   for (int32_t frame = 0; frame < FRAME_COUNT; ++frame) {
-    const FrameFit fit = draw_frame(frame, &frame_picture);
-    const int32_t size = sprite_size(frame_picture.pixels, FRAME_WIDTH, FRAME_HEIGHT);
+    const FrameFit fit = paint_ring_frame(frame, &frame_picture);
+    const uint64_t size = measure_sprite(frame_picture.pixels, FRAME_WIDTH, FRAME_HEIGHT);
     int32_t offset = 0;
     int32_t slot = 0;
     frame_slot(frame, &offset, &slot);
-    if (!fit.fitted || size != slot) {
-      std::fprintf(stderr, "make_demo_data: frame %d encodes to %d bytes, its slot holds %d\n", frame, size, slot);
+    if (!fit.fitted || size != static_cast<uint64_t>(slot)) {
+      std::fprintf(stderr, "make_demo_data: frame %d encodes to %llu bytes, its slot holds %d\n", frame,
+                   static_cast<unsigned long long>(size), slot);
       return 1;
     }
     const std::string path = folder + "/frame" + std::to_string(frame) + ".pcx";
@@ -67,9 +68,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (verbose)
-      std::printf("frame%d.pcx: %dx%d, tilt %.3f, drawn %d bytes, %d rim pixels added, %d removed, sprite %d bytes\n",
+      std::printf("frame%d.pcx: %dx%d, tilt %.3f, drawn %d bytes, %d rim pixels added, %d removed, sprite %llu bytes\n",
                   frame, FRAME_WIDTH, FRAME_HEIGHT, fit.pose.tilt, fit.drawn_size, fit.pixels_added,
-                  fit.pixels_removed, size);
+                  fit.pixels_removed, static_cast<unsigned long long>(size));
   }
   return 0;
 }

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
-constexpr int32_t PCX_HEADER_SIZE = 128;      // bytes before the first encoded line
-constexpr int32_t PCX_MAX_WIDTH = 320;        // widest picture this writer takes
-constexpr int32_t PCX_MAX_HEIGHT = 200;       // tallest picture this writer takes
-constexpr int32_t PCX_MAX_RUN = 63;           // longest run one marker byte can count
+#include "common/palette.h"
+#include "common/screen.h"
+#include "converter/pcx_format.h"
+
+// The writer's own limits: the demo's pictures are at most a screen's size.
+constexpr int32_t PCX_MAX_WIDTH = SCREEN_WIDTH;    // widest picture this writer takes
+constexpr int32_t PCX_MAX_HEIGHT = SCREEN_HEIGHT;  // tallest picture this writer takes
 constexpr int32_t PCX_LINE_CAPACITY = 2 * (PCX_MAX_WIDTH + 1);  // worst case: every pixel a two-byte run
-constexpr int32_t PCX_PALETTE_SIZE = 769;     // the 0x0C marker, then 256 × red, green, blue in 8 bits
 
 // Bytes a line of the file holds for a picture of this width: the width rounded up to even.
 uint16_t pcx_bytes_per_line(uint16_t width);
@@ -22,11 +24,11 @@ void make_pcx_header(uint16_t width, uint16_t height, uint8_t header[PCX_HEADER_
 // or -1 when width is above PCX_MAX_WIDTH or bytes_per_line is below width or above it by more than 1.
 int32_t encode_pcx_line(const uint8_t* row, uint16_t width, uint16_t bytes_per_line, uint8_t out[PCX_LINE_CAPACITY]);
 
-// Widens a palette of 6-bit intensities (768 bytes) to the PCX trailer: 0x0C, then 768 bytes
-// of 8-bit intensities, each (v << 2) | (v >> 4).
-void make_pcx_palette(const uint8_t palette6[768], uint8_t trailer[PCX_PALETTE_SIZE]);
+// Widens a palette of 6-bit intensities (PALETTE_SIZE bytes) to the PCX trailer: PCX_PALETTE_MARKER,
+// then the 8-bit intensities, each widened by dac_to_8_bits.
+void make_pcx_palette(const uint8_t palette6[PALETTE_SIZE], uint8_t trailer[PCX_PALETTE_TRAILER_SIZE]);
 
 // Writes the picture (width × height indices, top row first) with the palette to path.
 // Returns false when the size is 0 or beyond PCX_MAX_WIDTH × PCX_MAX_HEIGHT, or the file cannot be
 // created or fully written.
-bool write_pcx(const char* path, const uint8_t* pixels, uint16_t width, uint16_t height, const uint8_t palette6[768]);
+bool write_pcx(const char* path, const uint8_t* pixels, uint16_t width, uint16_t height, const uint8_t palette6[PALETTE_SIZE]);

@@ -1,8 +1,10 @@
-// Tests of the sprite row encoder and the run counts that decide whether a picture fits the format.
+// Tests of the sprite row encoder, the encoder and measure of whole pictures, and the run counts that
+// decide whether a picture fits the format.
 #include "common/sprite_format.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "fuzz/plain_decoders.h"
@@ -106,6 +108,89 @@ TEST(SpriteEncodeRow, RandomRowsDecodeBackAndFollowTheSizeRule) {
     size_t opaque = picture.size() - std::count(picture.begin(), picture.end(), 255);
     EXPECT_EQ(sprite.size(), 2 + height + 4 * run_total + opaque);
   }
+}
+
+constexpr uint8_t T = TRANSPARENT_INDEX;
+
+struct PictureCase {
+  const char* name;
+  uint16_t width;
+  uint16_t height;
+  Bytes pixels;
+  Bytes sprite;
+};
+
+const PictureCase PICTURE_CASES[] = {
+    {"an empty row, a row starting opaque, a row whose only pixel is last", 4, 3,
+     {T, T, T, T, 1, 2, T, T, T, T, T, 4},
+     {0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x00, 0x01, 0x02, 0x01, 0x03, 0x00, 0x01, 0x00, 0x04}},
+    {"all transparent", 5, 3, Bytes(15, T), {0x03, 0x00, 0x00, 0x00, 0x00}},
+    {"no rows", 3, 0, {}, {0x00, 0x00}},
+    {"index 0 is opaque and one gap starts a new run", 6, 1, {0, T, 0, 0, T, T},
+     {0x01, 0x00, 0x02, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00}},
+    {"no transparent pixel", 3, 2, {1, 2, 3, 4, 5, 6},
+     {0x02, 0x00, 0x01, 0x00, 0x00, 0x03, 0x00, 1, 2, 3, 0x01, 0x00, 0x00, 0x03, 0x00, 4, 5, 6}},
+};
+
+TEST(SpriteEncodePicture, MeasuresAndEncodesWholePicturesByteForByte) {
+  for (const PictureCase& c : PICTURE_CASES) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(measure_sprite(c.pixels.data(), c.width, c.height), c.sprite.size());
+    // Whole, into a block of sprite_capacity bytes: nothing is written past the sprite.
+    Bytes whole(sprite_capacity(c.width, c.height), 0xEE);
+    const uint64_t size = encode_sprite(c.pixels.data(), c.width, c.height, whole.data());
+    ASSERT_EQ(size, c.sprite.size());
+    EXPECT_EQ(Bytes(whole.begin(), whole.begin() + static_cast<long>(size)), c.sprite);
+    EXPECT_EQ(std::count(whole.begin() + static_cast<long>(size), whole.end(), 0xEE),
+              static_cast<long>(whole.size() - size));
+    // Part by part through the smallest buffer that always makes progress: the same bytes.
+    SpriteEncoder encoder = start_sprite_encoder(c.pixels.data(), c.width, c.height);
+    Bytes buffer(SPRITE_HEADER_BYTES + encoded_row_capacity(c.width));
+    Bytes parts;
+    for (uint64_t part; (part = encode_sprite_part(&encoder, buffer.data(), buffer.size())) != 0;)
+      parts.insert(parts.end(), buffer.begin(), buffer.begin() + static_cast<long>(part));
+    EXPECT_TRUE(sprite_complete(&encoder));
+    EXPECT_EQ(parts, c.sprite);
+  }
+}
+
+TEST(SpriteEncodePicture, RowCapacityHoldsTheLargestRowsOfEachWidth) {
+  for (uint32_t width : {0u, 1u, 2u, 7u, 255u, 256u, 257u, 1000u, 65535u}) {
+    SCOPED_TRACE(width);
+    const uint16_t w = static_cast<uint16_t>(width);
+    Bytes out(encoded_row_capacity(w) + 64);
+    const Bytes alternating = alternating_row(width, 3);
+    const Bytes full(width, 3);
+    const int32_t full_size = encode_sprite_row(full.data(), w, out.data());
+    EXPECT_LE(static_cast<uint32_t>(full_size), encoded_row_capacity(w));
+    const int32_t alternating_size = encode_sprite_row(alternating.data(), w, out.data());
+    if (alternating_size != ROW_TOO_MANY_RUNS) {
+      EXPECT_LE(static_cast<uint32_t>(alternating_size), encoded_row_capacity(w));
+    }
+  }
+  // The bound is reached: 256 pixels alternating hold 128 runs.
+  EXPECT_EQ(encoded_row_capacity(256), 1 + 4 * 128 + 256u);
+}
+
+TEST(SpriteEncodePicture, StopsBeforeARowWithTooManyRuns) {
+  // Row 1 of three alternates opaque and transparent over 257 pixels: 129 runs.
+  const uint16_t width = 257;
+  Bytes picture(3 * width, 5);
+  const Bytes crowded = alternating_row(width, 5);
+  std::copy(crowded.begin(), crowded.end(), picture.begin() + width);
+  Bytes whole(sprite_capacity(width, 3));
+  EXPECT_EQ(encode_sprite(picture.data(), width, 3, whole.data()), 0u);
+
+  SpriteEncoder encoder = start_sprite_encoder(picture.data(), width, 3);
+  const uint64_t part = encode_sprite_part(&encoder, whole.data(), whole.size());
+  // row_count and row 0, one run of the whole width, and nothing of row 1.
+  EXPECT_EQ(part, SPRITE_HEADER_BYTES + 1 + 4 + width);
+  EXPECT_TRUE(encoder.overfull);
+  EXPECT_EQ(encoder.next_row, 1u);
+  EXPECT_FALSE(sprite_complete(&encoder));
+  EXPECT_EQ(encode_sprite_part(&encoder, whole.data(), whole.size()), 0u);
+  // The measure counts the crowded row whole.
+  EXPECT_EQ(measure_sprite(picture.data(), width, 3), 2 + 3 + 4 * (1 + 129 + 1) + 257 + 129 + 257u);
 }
 
 TEST(SpriteRunCount, CountsRunsWithoutLimit) {

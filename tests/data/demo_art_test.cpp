@@ -1,4 +1,4 @@
-// The demo's pictures: the sprite size model, rim fitting to an exact size, the ten frames, palette and background.
+// The demo's pictures: rim fitting to an exact size, the ten frames, palette and background.
 #include "tools/demo_art.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +8,11 @@
 
 namespace {
 
-constexpr uint8_t T = CLEAR_INDEX;
+constexpr uint8_t T = TRANSPARENT_INDEX;
 
-TEST(SpriteSize, FollowsRowsRunsAndPixels) {
-  // Width 4: an empty row, a row starting opaque, a row whose only pixel is last.
-  const uint8_t example[] = {T, T, T, T, 1, 2, T, T, T, T, T, 4};
-  EXPECT_EQ(sprite_size(example, 4, 3), 16);
-  const uint8_t clear[5 * 3] = {T, T, T, T, T, T, T, T, T, T, T, T, T, T, T};
-  EXPECT_EQ(sprite_size(clear, 5, 3), 2 + 3);
-  // Index 0 is opaque; one transparent pixel between two opaque ones starts a new run.
-  const uint8_t split[] = {0, T, 0, 0, T, T};
-  EXPECT_EQ(sprite_size(split, 6, 1), 2 + 1 + 4 * 2 + 3);
+// The picture's sprite size as the fitting counts it.
+int32_t sprite_bytes(const uint8_t* pixels, int32_t width, int32_t height) {
+  return static_cast<int32_t>(measure_sprite(pixels, static_cast<uint16_t>(width), static_cast<uint32_t>(height)));
 }
 
 // A ring drawn at a middle tilt, as the frames are.
@@ -26,7 +20,7 @@ class RimFit : public testing::Test {
  protected:
   void SetUp() override {
     render_ring(RingPose{45.0, 30.0, 10.0}, &picture);
-    drawn_size = sprite_size(picture.pixels, FRAME_WIDTH, FRAME_HEIGHT);
+    drawn_size = sprite_bytes(picture.pixels, FRAME_WIDTH, FRAME_HEIGHT);
   }
   FramePicture picture{};
   int32_t drawn_size = 0;
@@ -39,7 +33,7 @@ TEST_F(RimFit, ReachesTheTargetChangingOnePixelPerByte) {
     FramePicture fitted = picture;
     int32_t added = -1, removed = -1;
     ASSERT_TRUE(fit_sprite_size(fitted.pixels, FRAME_WIDTH, FRAME_HEIGHT, drawn_size + delta, &added, &removed));
-    EXPECT_EQ(sprite_size(fitted.pixels, FRAME_WIDTH, FRAME_HEIGHT), drawn_size + delta);
+    EXPECT_EQ(sprite_bytes(fitted.pixels, FRAME_WIDTH, FRAME_HEIGHT), drawn_size + delta);
     EXPECT_EQ(added, delta > 0 ? delta : 0);
     EXPECT_EQ(removed, delta < 0 ? -delta : 0);
     int32_t changed = 0;
@@ -68,22 +62,22 @@ TEST(RimFitLimits, FailsWhenNoRunCanGrowOrShrink) {
   EXPECT_FALSE(fit_sprite_size(clear, 4, 2, 2 + 2 + 5, &added, &removed));
   // Runs of single pixels cannot lose a pixel for one byte.
   uint8_t specks[4 * 2] = {1, T, 2, T, T, 3, T, 4};
-  EXPECT_FALSE(fit_sprite_size(specks, 4, 2, sprite_size(specks, 4, 2) - 1, &added, &removed));
+  EXPECT_FALSE(fit_sprite_size(specks, 4, 2, sprite_bytes(specks, 4, 2) - 1, &added, &removed));
   // A full row cannot grow.
   uint8_t full[3] = {1, 2, 3};
-  EXPECT_FALSE(fit_sprite_size(full, 3, 1, sprite_size(full, 3, 1) + 1, &added, &removed));
+  EXPECT_FALSE(fit_sprite_size(full, 3, 1, sprite_bytes(full, 3, 1) + 1, &added, &removed));
 }
 
 TEST(Frames, FillTheirSlotsWithFewRimChanges) {
   std::vector<FramePicture> frames(FRAME_COUNT);
   for (int32_t k = 0; k < FRAME_COUNT; ++k) {
     SCOPED_TRACE(k);
-    const FrameFit fit = draw_frame(k, &frames[k]);
+    const FrameFit fit = paint_ring_frame(k, &frames[k]);
     ASSERT_TRUE(fit.fitted);
     int32_t offset = 0;
     int32_t slot = 0;
     frame_slot(k, &offset, &slot);
-    EXPECT_EQ(sprite_size(frames[k].pixels, FRAME_WIDTH, FRAME_HEIGHT), slot);
+    EXPECT_EQ(sprite_bytes(frames[k].pixels, FRAME_WIDTH, FRAME_HEIGHT), slot);
     // The tilt search leaves only a handful of pixels to the rim fitting.
     EXPECT_LE(fit.pixels_added + fit.pixels_removed, 12);
     // The ring has a hole in the middle where the background shows.
@@ -91,7 +85,7 @@ TEST(Frames, FillTheirSlotsWithFewRimChanges) {
   }
   // Drawing is deterministic, and every frame differs from the one before it.
   FramePicture again{};
-  draw_frame(3, &again);
+  paint_ring_frame(3, &again);
   EXPECT_EQ(std::vector<uint8_t>(again.pixels, again.pixels + FRAME_PIXELS),
             std::vector<uint8_t>(frames[3].pixels, frames[3].pixels + FRAME_PIXELS));
   for (int32_t k = 0; k < FRAME_COUNT; ++k) {

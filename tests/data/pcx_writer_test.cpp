@@ -107,10 +107,10 @@ TEST(PcxFile, EndsWithTheWidenedPalette) {
   std::fclose(file);
   std::remove(path.c_str());
   // Header, line 0 "01 02 03 00", line 1 "C3 C8 00", 0x0C and 768 palette bytes.
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(PCX_HEADER_SIZE + 4 + 3 + PCX_PALETTE_SIZE));
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(PCX_HEADER_SIZE + 4 + 3 + PCX_PALETTE_TRAILER_SIZE));
   const std::vector<uint8_t> lines = {1, 2, 3, 0, 0xC3, 200, 0};
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + PCX_HEADER_SIZE, bytes.begin() + PCX_HEADER_SIZE + 7), lines);
-  const size_t trailer = bytes.size() - PCX_PALETTE_SIZE;
+  const size_t trailer = bytes.size() - PCX_PALETTE_TRAILER_SIZE;
   EXPECT_EQ(bytes[trailer], 0x0C);
   EXPECT_EQ(bytes[trailer + 1], 255);
   EXPECT_EQ(bytes[trailer + 2], 130);

@@ -2,6 +2,7 @@
 // status, its refusals (nothing written, an existing output byte for byte as it was), round trips
 // through convert, palette and show, and check_demo_data on the sheets that skipsprite sheet makes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -370,6 +371,33 @@ TEST_F(SkipspriteProgram, ConvertMakesTheSpriteThatSkipconvMakesOfAPcx) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(read_file(path("out.spr")), read_file(path("skipconv.spr")));
+}
+
+// The reason on the last line of a program's standard error, after "PROGRAM: NAME: ".
+std::string last_reason(const std::string& errors, const std::string& prefix) {
+  const size_t start = errors.rfind(prefix);
+  if (start == std::string::npos || errors.empty() || errors.back() != '\n') return "(no reason in: " + errors + ")";
+  return errors.substr(start + prefix.size(), errors.size() - 1 - start - prefix.size());
+}
+
+TEST_F(SkipspriteProgram, ConvertRefusesAPcxWithTheReasonSkipconvGives) {
+  const uint16_t width = 257;
+  Bytes crowded(static_cast<size_t>(width) * 20, 8);
+  for (uint32_t x = 1; x < width; x += 2) crowded[12 * width + x] = 255;
+  write_file(path("crowded.pcx"), encode_pcx_picture(crowded, width, 20));
+  write_file(path("empty.pcx"), make_pcx(0, 5, 2, {}));
+  write_file(path("huge.pcx"), make_pcx(65535, 300, 65535, {0x01}));
+  ASSERT_EQ(mkdir(path("folder.pcx").c_str(), 0700), 0);
+  for (const char* picture : {"crowded.pcx", "empty.pcx", "huge.pcx", "missing.pcx", "folder.pcx"}) {
+    SCOPED_TRACE(picture);
+    const ProgramRun converter = run_program(SKIPCONV_PATH, folder, {picture, "out.spr"});
+    const ProgramRun companion = run_skipsprite(folder, {"convert", picture, "out.spr"});
+    EXPECT_EQ(converter.status, 1);
+    EXPECT_EQ(companion.status, 1);
+    const std::string reason = last_reason(converter.errors, "skipconv: " + std::string(picture) + ": ");
+    EXPECT_EQ(last_reason(companion.errors, "skipsprite: " + std::string(picture) + ": "), reason);
+    EXPECT_FALSE(file_exists(path("out.spr")));
+  }
 }
 
 TEST_F(SkipspriteProgram, ConvertMakesTheChosenIndexTransparentAndGivesIndex255ItsPlace) {

@@ -34,7 +34,7 @@ void paint_sprite(const uint8_t* sprite, int x, int y, uint8_t picture[PICTURE_B
         const int px = x + column;
         const int py = y + row;
         const uint8_t colour = p[i];
-        if (colour == SEE_THROUGH || px < 0 || px >= PICTURE_WIDTH || py < 0 || py >= PICTURE_HEIGHT) continue;
+        if (colour == TRANSPARENT_INDEX || px < 0 || px >= PICTURE_WIDTH || py < 0 || py >= PICTURE_HEIGHT) continue;
         picture[py * PICTURE_WIDTH + px] = colour;
       }
       p += length;

@@ -13,7 +13,6 @@ constexpr int PICTURE_HEIGHT = 200;
 constexpr int PICTURE_BYTES = PICTURE_WIDTH * PICTURE_HEIGHT;
 constexpr int PICTURE_COLOURS = 256;
 constexpr int PALETTE_BYTES = 768;         // "palette.bin"
-constexpr uint8_t SEE_THROUGH = 255;       // the sprites' transparent colour index
 
 // An 8-bit indexed PNG of 320 x 200 as read back.
 struct IndexedPicture {

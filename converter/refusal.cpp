@@ -1,0 +1,59 @@
+// The texts of the refusals, and the run count check that refuses a picture before it is written.
+#include "converter/refusal.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/sprite_format.h"
+#include "converter/pcx_reader.h"
+
+void describe_refusal(const Refusal* refusal, char* text, int capacity) {
+  if (capacity <= 0) return;
+  const size_t size = static_cast<size_t>(capacity);
+  text[0] = '\0';
+  switch (refusal->kind) {
+    case REFUSAL_NONE:
+      break;
+    case REFUSAL_CANNOT_OPEN:
+      snprintf(text, size, "cannot open: %s", strerror(refusal->error));
+      break;
+    case REFUSAL_IS_FOLDER:
+      snprintf(text, size, "is a folder");
+      break;
+    case REFUSAL_CANNOT_READ:
+      snprintf(text, size, "cannot read: %s", strerror(refusal->error));
+      break;
+    case REFUSAL_NO_PIXELS:
+      snprintf(text, size, "%u x %u pixels holds no picture", refusal->width, refusal->height);
+      break;
+    case REFUSAL_TOO_LARGE:
+      snprintf(text, size, "%u x %u pixels is too large", refusal->width, refusal->height);
+      break;
+    case REFUSAL_NO_BUFFER:
+      snprintf(text, size, "not enough memory for the %u-byte input buffer", PCX_INPUT_BUFFER_SIZE);
+      break;
+    case REFUSAL_NO_MEMORY:
+      snprintf(text, size, "not enough memory for %u x %u pixels", refusal->width, refusal->height);
+      break;
+    case REFUSAL_TOO_MANY_RUNS:
+      snprintf(text, size, "row %u needs %u runs, at most %d fit", refusal->row, refusal->runs, MAX_ROW_RUNS);
+      break;
+    case REFUSAL_CANNOT_CREATE:
+      snprintf(text, size, "cannot create: %s", strerror(refusal->error));
+      break;
+    case REFUSAL_CANNOT_WRITE:
+      snprintf(text, size, "cannot write: %s", strerror(refusal->error));
+      break;
+  }
+}
+
+bool check_row_runs(const uint8_t* pixels, uint16_t width, uint32_t height, Refusal* refusal) {
+  uint32_t runs = 0;
+  const uint32_t row = find_overfull_row(pixels, width, height, &runs);
+  if (row == height) return true;
+  *refusal = Refusal{};
+  refusal->kind = REFUSAL_TOO_MANY_RUNS;
+  refusal->row = row;
+  refusal->runs = runs;
+  return false;
+}
