@@ -46,14 +46,14 @@ SpritePicture sheet_picture(const uint8_t* sheet) {
   uint32_t cell_width = 1;
   uint32_t height = 1;
   for (int k = 0; k < FRAME_COUNT; ++k) {
-    walks[k] = walk_sprite_fields(sheet + FRAME_OFFSETS[k], SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
+    walks[k] = walk_sprite_fields(frame_sprite(sheet, k), SPRITE_SHEET_SIZE - FRAME_OFFSETS[k]);
     if (static_cast<uint32_t>(walks[k].widest) > cell_width) cell_width = static_cast<uint32_t>(walks[k].widest);
     if (static_cast<uint32_t>(walks[k].rows) > height) height = static_cast<uint32_t>(walks[k].rows);
   }
   SpritePicture picture = clear_picture(cell_width * FRAME_COUNT, height);
   if (picture.pixels != nullptr)
     for (int k = 0; k < FRAME_COUNT; ++k)
-      draw_sprite_pixels(sheet + FRAME_OFFSETS[k], &walks[k], picture.pixels + k * cell_width, picture.width);
+      draw_sprite_pixels(frame_sprite(sheet, k), &walks[k], picture.pixels + k * cell_width, picture.width);
   return picture;
 }
 

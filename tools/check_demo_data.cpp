@@ -64,7 +64,7 @@ void check_frame_file(const std::string& folder, int32_t frame) {
                           std::to_string(FRAME_OFFSETS[frame]) + ")");
   const std::string fault = sprite_fault(problem.walk, size);
   if (!fault.empty()) return fail(path, "the sprite " + fault);
-  std::memcpy(sheet + FRAME_OFFSETS[frame], file_bytes, static_cast<size_t>(size));
+  std::memcpy(frame_sprite(sheet, frame), file_bytes, static_cast<size_t>(size));
 }
 
 // Checks that path holds exactly expected bytes; false (reported) otherwise.

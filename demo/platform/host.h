@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/output_file.h"
+#include "demo/platform/pc.h"
 #include "demo/platform/recording.h"
 #include "demo/platform/shown_picture.h"
 
@@ -22,8 +23,8 @@ constexpr int MOUSE_SCRIPT_CAPACITY = 1024;      // positions that SPANDEMO_MOUS
 constexpr int SCREENSHOT_PATH_CAPACITY = 4096;   // bytes of SPANDEMO_SCREENSHOT, its end included
 constexpr uint32_t PASSES_MAX = 2147483647;      // largest SPANDEMO_PASSES
 constexpr uint32_t DEFAULT_PASSES = 1;
-constexpr uint16_t DEFAULT_MOUSE_X = 320;        // default SPANDEMO_MOUSE, in mouse-driver units
-constexpr uint16_t DEFAULT_MOUSE_Y = 100;
+constexpr uint16_t DEFAULT_MOUSE_X = MOUSE_START_X;  // default SPANDEMO_MOUSE, in mouse-driver units: the
+constexpr uint16_t DEFAULT_MOUSE_Y = MOUSE_START_Y;  // pointer where the driver puts it at power-on
 constexpr uint32_t DISPLAY_REFRESH_RATE = 70;    // refreshes per second of the 320 x 200 mode: a window's
                                                  // pace, and the most pictures it shows a second unpaced
 constexpr uint32_t RATE_MIN = 1;                 // SPANDEMO_RATE's range, in passes per second
