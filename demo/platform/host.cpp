@@ -287,7 +287,8 @@ const char* host_error() { return host.message; }
 
 // A key check in graphics mode follows a pass, except the first: the recording takes the picture that the
 // pass has just made when the host shows it (headless, every one), so that headless image k is what a
-// screenshot after k + 1 passes shows, and a window's images are the pictures it showed.
+// screenshot after k + 1 passes shows, and a window's images are the pictures it showed. The first write
+// of the recording that fails pushes Esc, as a closed window does, so that this very check ends the demo.
 void host_on_key_check() {
   if (!host.open) return;
   const bool graphics = pc.video.mode == MODE_GRAPHICS_13H;
@@ -296,8 +297,10 @@ void host_on_key_check() {
   take_shown_picture(&host.picture);
   const bool shown = host.settings.kind->key_check(&host.settings, graphics ? &host.picture : nullptr);
   // The host has only taken in input and waited: the picture is still the pass's.
-  if (after_pass && shown && host.recording_pending) {
-    recording_add(&host.recording, &host.picture);  // a failure is reported when it ends
+  if (after_pass && shown && host.recording_pending && !recording_add(&host.recording, &host.picture) &&
+      !host.recording_stopped_demo) {
+    host.recording_stopped_demo = true;  // the failure itself is reported when the recording ends
+    bios_key_push(KEY_ESC);
   }
 }
 

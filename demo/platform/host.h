@@ -98,6 +98,7 @@ struct Host {
   bool recording_pending;     // the recording is open: opened by host_open, finished at the switch to text mode
   Recording recording;
   bool recording_failed;
+  bool recording_stopped_demo;  // its first failed write has pushed the key that ends the frame loop
   uint64_t graphics_key_checks;  // key checks seen in graphics mode since it was last seen otherwise
   ShownPicture picture;       // what the display shows, taken at each key check and at the switch to text mode
   char message[HOST_MESSAGE_CAPACITY];

@@ -3,8 +3,11 @@
 // read back with giflib, a window that cannot open, and the window host's key and pointer mapping and
 // its scaled picture.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -741,6 +744,58 @@ TEST_F(Recording, FileThatCannotBeCreatedOrWrittenIsNamedWithTheCause) {
     EXPECT_EQ(host_close(), HOST_RECORDING_FAILED);
     EXPECT_EQ(host_error(), c.message);
   }
+}
+
+// Fills lines `top` to `top + lines - 1` of the display frame with pixels that do not compress, so that
+// each image of them outgrows the stream's buffer and reaches the file while the pass is recorded.
+void fill_noisy_lines(int top, int lines, uint32_t seed) {
+  for (int i = top * SCREEN_WIDTH; i < (top + lines) * SCREEN_WIDTH; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    display_frame[i] = static_cast<uint8_t>(seed >> 24);
+  }
+}
+
+TEST_F(Recording, FirstWriteThatFailsEndsTheDemoAtThatKeyCheckAndIsReportedAtClose) {
+  // A FIFO is written in place: while its reader is open every write goes through, once it is closed every
+  // write fails (a broken pipe).
+  const std::string path = temp_file("pipe.gif");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  put_env("SPANDEMO_HOST", "headless");
+  put_env("SPANDEMO_PASSES", "1000");
+  put_env("SPANDEMO_RECORD", path.c_str());
+  ASSERT_EQ(host_open(), HOST_OK) << host_error();
+  set_graphics_mode();
+  EXPECT_EQ(key_pending(), 0);
+  size_t read_back = 0;
+  for (int pass = 0; pass < 4; ++pass) {
+    fill_noisy_lines(pass * 20, 20, static_cast<uint32_t>(pass + 1));
+    EXPECT_EQ(key_pending(), 0) << "pass " << pass << ": its writes went through";
+    char drained[1 << 16];
+    for (ssize_t got; (got = read(reader, drained, sizeof drained)) > 0;) read_back += static_cast<size_t>(got);
+  }
+  EXPECT_GT(read_back, 0u) << "the passes before were written";
+  ASSERT_EQ(host.recording.write_error, 0);
+  close(reader);
+  int failed_pass = -1;
+  for (int pass = 4; pass < 10 && failed_pass < 0; ++pass) {
+    fill_noisy_lines(pass * 20, 20, static_cast<uint32_t>(pass + 1));
+    const int16_t key = key_pending();
+    if (host.recording.write_error == 0) {
+      EXPECT_EQ(key, 0) << "pass " << pass << ": no write has failed yet";
+    } else {
+      EXPECT_EQ(key, static_cast<int16_t>(KEY_ESC)) << "pass " << pass << ": the failed write ends the demo";
+      failed_pass = pass;
+    }
+  }
+  ASSERT_GE(failed_pass, 0) << "no write failed";
+  EXPECT_NE(key_pending(), 0);
+  EXPECT_EQ(pc.keys.count, 1);  // pushed once, though later images fail too
+  set_text_mode();
+  EXPECT_EQ(host_close(), HOST_RECORDING_FAILED);
+  EXPECT_EQ(std::string(host_error()), "SPANDEMO_RECORD: cannot write \"" + path + "\": Broken pipe");
+  std::remove(path.c_str());
 }
 
 TEST_F(Recording, ClosedBeforeTextModeLeavesTheOldFileAndNoTemporaryFile) {
