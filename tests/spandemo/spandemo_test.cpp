@@ -648,6 +648,36 @@ TEST_F(SpandemoRecording, FileSizeLimitTooSmallKeepsTheOldRecordingAndNoTemporar
   EXPECT_EQ(temporaries_of(root, "run.gif"), std::vector<std::string>{});
 }
 
+TEST_F(SpandemoRecording, FirstWriteThatFailsEndsTheDemoLongBeforeThePassesAsked) {
+  // Poll p puts the grid at display pixel (p mod 320, 50 + p / 320): the screenshot, the last pass's
+  // picture, tells how many passes ran.
+  constexpr int ASKED = 1000;
+  std::string mouse = "SPANDEMO_MOUSE=";
+  for (int p = 0; p < ASKED; ++p) mouse += std::to_string(2 * (p % 320)) + "," + std::to_string(50 + p / 320) + " ";
+  const std::string gif_path = root + "/run.gif";
+  // Room for a few images of about 15,000 bytes, and for the screenshot.
+  const ProgramRun result = run_with({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(ASKED), mouse,
+                                      "SPANDEMO_SCREENSHOT=" + shot(), "SPANDEMO_RECORD=" + gif_path},
+                                     RunLimits{100000, false});
+  ASSERT_FALSE(result.timed_out);
+  ASSERT_TRUE(result.exited) << "signal " << result.signal;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "spandemo: SPANDEMO_RECORD: cannot write \"" + gif_path + "\": File too large\n");
+  EXPECT_FALSE(fs::exists(gif_path));
+  EXPECT_EQ(temporaries_of(root, "run.gif"), std::vector<std::string>{});
+  static IndexedPicture last;
+  ASSERT_EQ(read_indexed_png(shot(), &last), "");
+  static uint8_t want[PICTURE_BYTES];
+  int passes_run = 0;
+  for (int k = 1; k <= ASKED && passes_run == 0; ++k) {
+    paint_expected_frame(files, (k - 1) % FRAME_COUNT, (k - 1) % 320, 50 + (k - 1) / 320, want);
+    if (compare_pictures(last.pixels, want).empty()) passes_run = k;
+  }
+  ASSERT_NE(passes_run, 0) << "the screenshot shows none of the passes";
+  EXPECT_LT(passes_run, 100) << passes_run << " of " << ASKED << " passes asked ran";
+}
+
 TEST_F(SpandemoRecording, MemoryStaysTheSameHoweverLongTheRecording) {
   const std::string gif_path = root + "/run.gif";
   long peak[2] = {};
