@@ -3,11 +3,15 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 constexpr int32_t PNG_SIGNATURE_BYTES = 8;
 constexpr uint32_t PNG_SIDE_LIMIT = 65535;
+
+const uint32_t PNG_WRITE_WIDTH_MAX = PNG_USER_WIDTH_MAX;
+const uint32_t PNG_WRITE_HEIGHT_MAX = PNG_USER_HEIGHT_MAX;
 
 bool is_png(const uint8_t* bytes, int32_t size) {
   return size >= PNG_SIGNATURE_BYTES && png_sig_cmp(bytes, 0, PNG_SIGNATURE_BYTES) == 0;
@@ -64,7 +68,7 @@ int first_transparent_entry(const IndexedPng* png) {
   return -1;
 }
 
-bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba,
+bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba, int* write_error,
                     char message[PNG_MESSAGE_CAPACITY]) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -72,7 +76,18 @@ bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const ui
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_stdio(&image, stream, 0, rgba, 0, nullptr)) {
+  *write_error = 0;
+  message[0] = '\0';
+  errno = 0;
+  const int encoded = png_image_write_to_stdio(&image, stream, 0, rgba, 0, nullptr);
+  const int error = errno;  // what the stream's failed write set, before anything else can change it
+  if (std::ferror(stream) != 0) {
+    // libpng says only "Write Error"; the system says why.
+    *write_error = error != 0 ? error : EIO;
+    if (!encoded) png_image_free(&image);
+    return false;
+  }
+  if (!encoded) {
     std::snprintf(message, PNG_MESSAGE_CAPACITY, "%s", image.message);
     png_image_free(&image);
     return false;

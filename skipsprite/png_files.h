@@ -39,7 +39,12 @@ PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_
 // The first fully transparent palette entry of the picture, or -1 when it has none.
 int first_transparent_entry(const IndexedPng* png);
 
-// Writes width x height RGBA pixels (4 bytes each, rows top first) as a PNG to stream. False, with libpng's
-// reason in message, when encoding failed; errors of the stream itself are the caller's to find.
-bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba,
+// The widest and the tallest PNG that libpng writes: a longer side is refused as it starts.
+extern const uint32_t PNG_WRITE_WIDTH_MAX;
+extern const uint32_t PNG_WRITE_HEIGHT_MAX;
+
+// Writes width x height RGBA pixels (4 bytes each, rows top first) as a PNG to stream. False when it could
+// not: `write_error` is the system's error number when the stream refused a write, else 0 with libpng's
+// reason in message. Bytes still in the stream's buffer are the caller's to flush and check.
+bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba, int* write_error,
                     char message[PNG_MESSAGE_CAPACITY]);

@@ -314,20 +314,35 @@ static int write_shown_picture(const char* name, const SpritePicture* picture, u
                   static_cast<unsigned long long>(MAX_PICTURE_PIXELS));
     return refuse(name, reason);
   }
+  if (shown_width > PNG_WRITE_WIDTH_MAX || shown_height > PNG_WRITE_HEIGHT_MAX) {
+    char reason[160];
+    const bool wide = shown_width > PNG_WRITE_WIDTH_MAX;
+    std::snprintf(reason, sizeof reason, "%llu x %llu pixels is %s than a PNG may be written (at most %u pixels %s)",
+                  static_cast<unsigned long long>(shown_width), static_cast<unsigned long long>(shown_height),
+                  wide ? "wider" : "taller", wide ? PNG_WRITE_WIDTH_MAX : PNG_WRITE_HEIGHT_MAX, wide ? "wide" : "tall");
+    return refuse(name, reason);
+  }
   uint8_t* rgba = static_cast<uint8_t*>(std::malloc(shown_width * shown_height * 4));
   if (rgba == nullptr) return refuse(name, "not enough memory for the picture");
   expand_to_rgba(picture, scale, palette, rgba);
   OutputFile output;
   int status = EXIT_DONE;
+  int write_error = 0;
   char message[PNG_MESSAGE_CAPACITY];
   if (!output_open(&output, name)) {
     status = refuse_output(name, &output);
   } else if (!write_rgba_png(output.stream, static_cast<uint32_t>(shown_width), static_cast<uint32_t>(shown_height),
-                             rgba, message)) {
+                             rgba, &write_error, message)) {
     output_abandon(&output);
-    char reason[192];
-    std::snprintf(reason, sizeof reason, "cannot write: %s", message);
-    status = refuse(name, reason);
+    if (write_error != 0) {
+      output.failure = OUTPUT_CANNOT_WRITE;  // the system's cause, as every other output gives it
+      output.error = write_error;
+      status = refuse_output(name, &output);
+    } else {
+      char reason[192];
+      std::snprintf(reason, sizeof reason, "cannot write: %s", message);
+      status = refuse(name, reason);
+    }
   } else if (!output_commit(&output)) {
     status = refuse_output(name, &output);
   }

@@ -500,6 +500,19 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
   for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 == 0 ? 1 : 255;
   write_file(path("wide.pcx"), encode_pcx_picture(stripes, 258, 1));
   write_file(path("notes.txt"), {'h', 'i', '\n'});
+  // Pixels that do not compress: about 125,000 bytes of PNG, so writes fail while it is being encoded.
+  Bytes noisy = {200, 0};
+  uint32_t seed = 7;
+  for (int row = 0; row < 200; ++row) {
+    noisy.insert(noisy.end(), {1, 0, 0, 200, 0});
+    for (int x = 0; x < 200; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noisy.push_back(static_cast<uint8_t>((seed >> 24) % 250));
+    }
+  }
+  write_file(path("noisy.spr"), noisy);
+  write_file(path("tall.spr"), rows_sprite(65535, 1, 1, 3));
+  write_file(path("wide.spr"), one_run_sprite(0, 65535, 3));
   const std::string not_indexed = ": a grey, RGB or RGBA PNG, not an indexed one; make it indexed first, for example ";
   struct Case {
     const char* what;
@@ -507,6 +520,7 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
     std::string output;   // the output that must stay as it was, or "" for none
     std::function<std::vector<std::string>()> frames;  // writes frame files for sheet, when set
     std::string message;  // standard error, whole, or its start when it ends in "..."
+    int file_size_kib = 0;  // the most KiB a file may hold, or 0 for no limit
   };
   const Case cases[] = {
       {"info of a missing file", {"info", "missing.spr"}, "", nullptr,
@@ -557,6 +571,17 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
        "skipsprite: nowhere/out.spr: cannot create: No such file or directory\n"},
       {"show onto a full device", {"show", "small.spr", "/dev/full"}, "", nullptr,
        "skipsprite: /dev/full: cannot write: No space left on device\n"},
+      {"show onto a full device, failing while it encodes", {"show", "noisy.spr", "/dev/full"}, "", nullptr,
+       "skipsprite: /dev/full: cannot write: No space left on device\n"},
+      {"show under a file size limit", {"show", "noisy.spr", "out.png"}, "out.png", nullptr,
+       "skipsprite: out.png: cannot write: File too large\n", 20},
+      {"show of a picture taller than a PNG is written", {"show", "tall.spr", "out.png", "--scale", "16"}, "out.png",
+       nullptr, "skipsprite: out.png: 16 x 1048560 pixels is taller than a PNG may be written (at most 1000000 pixels "
+       "tall)\n"},
+      // Refused before its output is opened: the missing folder is never seen.
+      {"show of a picture wider than a PNG is written", {"show", "wide.spr", "nowhere/out.png", "--scale", "16"}, "",
+       nullptr, "skipsprite: nowhere/out.png: 1048560 x 16 pixels is wider than a PNG may be written (at most "
+       "1000000 pixels wide)\n"},
       {"sheet onto a full device", {}, "", [&] {
          auto args = write_frames(folder);
          args.back() = "/dev/full";
@@ -570,7 +595,7 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
     const std::vector<std::string> args = c.frames ? c.frames() : c.args;
     if (!c.output.empty()) write_file(path(c.output), old_output);
     const std::vector<std::string> before = list_folder(folder);
-    const ProgramRun run = run_skipsprite(folder, args);
+    const ProgramRun run = run_skipsprite(folder, args, c.file_size_kib);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "");
     if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {
