@@ -1,9 +1,11 @@
 // skipconv: converts one 256-colour PCX picture into one zero-skipping sprite file.
-// Exit status 0 after a conversion, 1 after "File error.", 2 after the usage text.
+// Exit status 0 after a conversion, 1 after "File error.", 2 after the usage text; a lost standard output
+// makes a status of 0 into 1 (see common/standard_streams.h).
 //
 // Standard output holds the banner, the usage text or "File error."; standard error holds warnings
 // ("skipconv: NAME: warning: ...", one line per finding, which change neither the sprite nor the status)
-// and the one-line reason for a failure. Lines come in the order the program learns what they say:
+// and the one-line reason for a failure, names showing control bytes as '?'. Lines come in the order
+// the program learns what they say:
 //   1. the banner (written out at once, so it stays first when both streams go to one place);
 //   2. what the header says: another format's signature; a header shorter than 128 bytes; a first byte
 //      that is not PCX's; an encoding other than run-length; a pixel layout other than one 8-bit plane;
@@ -20,6 +22,8 @@
 #include <cstring>
 
 #include "common/output_file.h"
+#include "common/shown_name.h"
+#include "common/standard_streams.h"
 
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
@@ -124,7 +128,7 @@ static void warn_about_picture(const PcxFindings* findings, const IndexedImage* 
 // Prints "File error." and the reason, and gives the status to end with.
 static int file_error(const Refusal* refusal, const char* name) {
   puts(FILE_ERROR);
-  fflush(stdout);
+  standard_output_flush();
   print_refusal(refusal, name);
   return EXIT_FILE_ERROR;
 }
@@ -164,37 +168,48 @@ static bool write_sprite_file(const IndexedImage* image, const char* name, Refus
   return true;
 }
 
-// Banner, arguments, read the whole picture, check every row, and only then create and write the output.
-int main(int argc, char** argv) {
-  // Writes fail as writes (not as SIGPIPE or SIGXFSZ), and a signal leaves no temporary file behind.
-  output_handle_signals();
+// Banner, arguments, read the whole picture, check every row, and only then create and write the output;
+// the status to end with.
+static int convert(int argc, char** argv) {
   puts(BANNER);
   // The banner goes out at once: before any line on standard error, so that both streams sent to one
   // place keep their order, and before the output opens, so that it never lands inside a sprite sent
   // to stdout.
-  fflush(stdout);
+  standard_output_flush();
   if (argc != 3) {
     puts(USAGE);
     return EXIT_USAGE;
   }
+  // The names as given go to the system; messages show them on one line.
   const char* picture_name = argv[1];
   const char* output_name = argv[2];
+  static char shown_picture[SHOWN_NAME_CAPACITY];
+  static char shown_output[SHOWN_NAME_CAPACITY];
+  show_name(picture_name, shown_picture, sizeof shown_picture);
+  show_name(output_name, shown_output, sizeof shown_output);
 
   Refusal refusal = {};
   PcxFindings findings = {};
   IndexedImage image = read_pcx(picture_name, &refusal, &findings);
-  warn_about_header(&findings, picture_name);
-  if (image.pixels == nullptr) return file_error(&refusal, picture_name);
-  warn_about_picture(&findings, &image, picture_name);
+  warn_about_header(&findings, shown_picture);
+  if (image.pixels == nullptr) return file_error(&refusal, shown_picture);
+  warn_about_picture(&findings, &image, shown_picture);
 
   if (!check_row_runs(image.pixels, image.width, image.height, &refusal)) {
     free_indexed_image(&image);
-    return file_error(&refusal, picture_name);
+    return file_error(&refusal, shown_picture);
   }
 
   refusal = Refusal{};
   bool written = write_sprite_file(&image, output_name, &refusal);
   free_indexed_image(&image);
-  if (!written) return file_error(&refusal, output_name);
+  if (!written) return file_error(&refusal, shown_output);
   return EXIT_CONVERTED;
+}
+
+int main(int argc, char** argv) {
+  if (!open_standard_streams("skipconv")) return EXIT_FILE_ERROR;
+  // Writes fail as writes (not as SIGPIPE or SIGXFSZ), and a signal leaves no temporary file behind.
+  output_handle_signals();
+  return standard_output_finish("skipconv", convert(argc, argv));
 }

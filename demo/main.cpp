@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/standard_streams.h"
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
 #include "demo/platform/host.h"
@@ -53,7 +54,8 @@ static bool installed_data_elsewhere() {
   return realpath(".", current) == nullptr || std::strcmp(installed, current) != 0;
 }
 
-int main() {
+// Loads the data, runs the passes until a key waits and closes the host; the status to end with.
+static int run_demo() {
   // Everything that can fail happens here, while the display is still in text mode.
   int status = host_open();
   if (status != 0) {
@@ -96,4 +98,13 @@ int main() {
   status = host_close();
   if (status != 0) std::fprintf(stderr, "spandemo: %s\n", host_error());
   return status;
+}
+
+int main() {
+  // A closed standard descriptor would otherwise go to the screenshot or the recording, which would then
+  // receive the warnings meant for standard error.
+  if (!open_standard_streams("spandemo")) return 1;
+  const int status = run_demo();
+  // Nothing is written on standard output; should anything be, its loss is told.
+  return standard_output_finish("spandemo", status);
 }

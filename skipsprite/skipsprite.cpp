@@ -1,6 +1,7 @@
 // skipsprite: the companion program for sprites and the demo's data, one command per job: info, show,
 // sheet, palette, background and convert. Exit status 0 when done, 1 when refused (one line on standard
-// error saying why), 2 for bad usage. Every output is written whole through the shared output writer.
+// error saying why, names showing control bytes as '?') or when the report on standard output is lost, 2
+// for bad usage. Every output is written whole through the shared output writer.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include "common/output_file.h"
 #include "common/screen.h"
 #include "common/sheet_assembly.h"
+#include "common/shown_name.h"
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
+#include "common/standard_streams.h"
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
 #include "skipsprite/file_bytes.h"
@@ -41,15 +44,22 @@ static const char USAGE[] =
     "                                       an indexed PNG or 8-bit PCX to a sprite, index N transparent\n"
     "                                       (default: the PNG's transparent entry, else 255)\n";
 
+// Names and reasons as the messages show them: the reasons repeat the user's words and names too.
+static char shown_file[SHOWN_NAME_CAPACITY];
+static char shown_reason[SHOWN_NAME_CAPACITY];
+
 // Prints a bad command line's reason and the usage text; returns the usage status.
 static int usage_error(const char* reason) {
-  std::fprintf(stderr, "skipsprite: %s\n%s", reason, USAGE);
+  show_name(reason, shown_reason, sizeof shown_reason);
+  std::fprintf(stderr, "skipsprite: %s\n%s", shown_reason, USAGE);
   return EXIT_USAGE;
 }
 
 // Prints the one-line reason for refusing the named file; returns the refusal status.
 static int refuse(const char* name, const char* reason) {
-  std::fprintf(stderr, "skipsprite: %s: %s\n", name, reason);
+  show_name(name, shown_file, sizeof shown_file);
+  show_name(reason, shown_reason, sizeof shown_reason);
+  std::fprintf(stderr, "skipsprite: %s: %s\n", shown_file, shown_reason);
   return EXIT_REFUSED;
 }
 
@@ -509,9 +519,8 @@ static int convert(int argc, char** argv) {
   return status;
 }
 
-// Entry: skipsprite COMMAND ...; see USAGE.
-int main(int argc, char** argv) {
-  output_handle_signals();
+// skipsprite COMMAND ...; see USAGE. The status to end with.
+static int run_command(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
@@ -536,4 +545,11 @@ int main(int argc, char** argv) {
   char reason[128];
   std::snprintf(reason, sizeof reason, "%.64s: no such command", command);
   return usage_error(reason);
+}
+
+// Entry: the standard streams made safe, the command run, and its report on standard output checked.
+int main(int argc, char** argv) {
+  if (!open_standard_streams("skipsprite")) return EXIT_REFUSED;
+  output_handle_signals();
+  return standard_output_finish("skipsprite", run_command(argc, argv));
 }

@@ -83,7 +83,8 @@ std::vector<std::string> list_folder(const std::string& path) {
   return names;
 }
 
-ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args) {
+ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args,
+                       StandardOutputTarget target) {
   std::string out_path = folder + "/../" + std::filesystem::path(folder).filename().string() + ".stdout";
   std::string err_path = folder + "/../" + std::filesystem::path(folder).filename().string() + ".stderr";
   pid_t child = fork();
@@ -91,8 +92,18 @@ ProgramRun run_program(const std::string& path, const std::string& folder, const
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    int pipe_ends[2];
+    if (target == STDOUT_TO_FULL_DEVICE) {
+      out = open("/dev/full", O_WRONLY);
+    } else if (target == STDOUT_TO_CLOSED_PIPE) {
+      if (pipe(pipe_ends) != 0) _exit(127);
+      close(pipe_ends[0]);
+      out = pipe_ends[1];
+    }
+    if (out < 0) _exit(127);
     dup2(out, 1);
     dup2(err, 2);
+    if (target == STDOUT_CLOSED) close(1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -42,8 +42,17 @@ struct ProgramRun {
   std::string errors;  // everything on standard error
 };
 
-// Runs the program at path with args (passed unchanged, no shell) in folder.
-ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args);
+// Where a run's standard output goes.
+enum StandardOutputTarget {
+  STDOUT_TO_FILE,         // a file, read back into ProgramRun::output
+  STDOUT_TO_FULL_DEVICE,  // /dev/full, where every write fails with "No space left on device"
+  STDOUT_TO_CLOSED_PIPE,  // a pipe whose reading end is closed, where every write fails with "Broken pipe"
+  STDOUT_CLOSED,          // no descriptor 1 at all
+};
+
+// Runs the program at path with args (passed unchanged, no shell) in folder, standard output to target.
+ProgramRun run_program(const std::string& path, const std::string& folder, const std::vector<std::string>& args,
+                       StandardOutputTarget target = STDOUT_TO_FILE);
 // Runs the built skipconv with args in folder.
 ProgramRun run_skipconv(const std::string& folder, const std::vector<std::string>& args);
 

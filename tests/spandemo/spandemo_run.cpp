@@ -86,6 +86,9 @@ StartedProgram start_program(const std::string& program, const std::string& fold
     dup2(none, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+      if (limits.closed & (1 << descriptor)) close(descriptor);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

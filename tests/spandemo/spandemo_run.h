@@ -27,6 +27,7 @@ constexpr uid_t NOBODY = 65534;          // the unprivileged user (and group) th
 struct RunLimits {
   int64_t file_size;  // most bytes the program may put in any file (RLIMIT_FSIZE), or NO_FILE_SIZE_LIMIT
   bool as_nobody;     // when this process is root: run as user and group NOBODY, so permissions bind it
+  int closed = 0;     // standard descriptors the program starts without: bit n closes descriptor n
 };
 
 // A run that has been started and not yet waited for.
@@ -37,7 +38,7 @@ struct StartedProgram {
 
 // Starts `program` without arguments in `folder`. The environment is this process's own without any
 // SPANDEMO_ variable, then `settings` in order: "NAME=VALUE" sets NAME, a bare "NAME" removes it.
-// Standard output and error go to files in `scratch` (a folder other than `folder`).
+// Standard output and error go to files in `scratch` (a folder other than `folder`), unless closed.
 StartedProgram start_program(const std::string& program, const std::string& folder, const std::string& scratch,
                              const std::vector<std::string>& settings, const RunLimits& limits);
 

@@ -841,4 +841,48 @@ TEST_F(SpandemoCapacity, WarningComesBeforeThePassesAndASignalLeavesTheOldScreen
   EXPECT_EQ(temporaries_of(root, "shot.png"), std::vector<std::string>{});
 }
 
+// With a standard descriptor closed, the files the demo opens must not take its number: the warning
+// meant for standard error would land inside the screenshot or the recording.
+TEST_F(SpandemoCapacity, WarningWithStandardDescriptorsClosedStaysOutOfTheScreenshotAndTheRecording) {
+  const struct {
+    const char* name;
+    int closed;  // RunLimits::closed
+  } cases[] = {
+      {"standard error closed", 1 << 2},
+      {"all three closed", (1 << 0) | (1 << 1) | (1 << 2)},
+  };
+  constexpr int WARNED_FRAME = 3;  // the passes show frames 0 to this one
+  int32_t offset = 0;
+  int32_t size = 0;
+  frame_slot(WARNED_FRAME, &offset, &size);
+  const RowBand bands[MAX_BANDS] = {{0, 29, 7, 0, 2, 1}, {}};
+  const std::vector<uint8_t> sprite = banded_sprite(30, bands);
+  std::fill(files.sprite.begin() + offset, files.sprite.begin() + offset + size, 0);
+  std::copy(sprite.begin(), sprite.end(), files.sprite.begin() + offset);
+  ASSERT_NO_FATAL_FAILURE(write_bytes(data_file("sprite.bin"), files.sprite));
+  static uint8_t want[PICTURE_BYTES];
+  for (int frame = 0; frame <= WARNED_FRAME; ++frame) {
+    paint_frame_with_capacity(files, frame, 160, 100, SPANS_A_LINE, want);
+  }
+  const std::string gif_path = root + "/run.gif";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(shot());
+    fs::remove(gif_path);
+    const ProgramRun result =
+        run_with({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(WARNED_FRAME + 1),
+                  "SPANDEMO_MOUSE=320,100", "SPANDEMO_SCREENSHOT=" + shot(), "SPANDEMO_RECORD=" + gif_path},
+                 RunLimits{NO_FILE_SIZE_LIMIT, false, c.closed});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    static IndexedPicture picture;
+    ASSERT_EQ(read_indexed_png(shot(), &picture), "");
+    EXPECT_EQ(compare_pictures(picture.pixels, want), "");
+    static RecordedGif gif;
+    ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+    ASSERT_EQ(gif.images.size(), static_cast<size_t>(WARNED_FRAME + 1));
+    EXPECT_EQ(compare_pictures(gif.images.back().screen.data(), want), "");
+  }
+}
+
 }  // namespace

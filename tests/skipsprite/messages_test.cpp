@@ -1,0 +1,125 @@
+// What skipconv and skipsprite tell besides their outputs: a report on standard output that cannot be
+// written is status 1 and one line saying why, and a name in a message stays on the message's one line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/skipsprite/skipsprite_test_support.h"
+
+namespace {
+
+using ProgramMessages = TempFolderTest;
+
+// The 4 x 3 picture 255 255 255 255 / 1 2 255 255 / 255 255 255 4 and its whole sprite.
+const Bytes SMALL_INDICES = {255, 255, 255, 255, 1, 2, 255, 255, 255, 255, 255, 4};
+const Bytes SMALL_SPRITE = {0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x00,
+                            0x01, 0x02, 0x01, 0x03, 0x00, 0x01, 0x00, 0x04};
+
+const std::string NO_SPACE = "No space left on device";
+const std::string BROKEN_PIPE = "Broken pipe";
+
+TEST_F(ProgramMessages, LostReportOnStandardOutputIsStatus1AndOneLineWithTheCause) {
+  write_file(path("pic.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
+  write_file(path("pic.spr"), SMALL_SPRITE);
+  write_file(path("sprite.bin"), read_file(std::string(DEMO_DATA_DIR) + "/sprite.bin"));
+  const std::string skipsprite_lost = "skipsprite: cannot write the report: ";
+  const std::string skipconv_lost = "skipconv: cannot write the report: ";
+  const struct {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    StandardOutputTarget target;
+    int status;
+    std::string errors;  // all of standard error
+    bool converts;       // out.spr is written, the sprite of pic.pcx
+  } cases[] = {
+      {"info", SKIPSPRITE_PATH, {"info", "pic.spr"}, STDOUT_TO_FULL_DEVICE, 1, skipsprite_lost + NO_SPACE + "\n", false},
+      {"info --sheet", SKIPSPRITE_PATH, {"info", "--sheet", "sprite.bin"}, STDOUT_TO_FULL_DEVICE, 1,
+       skipsprite_lost + NO_SPACE + "\n", false},
+      {"info --sheet, reader gone", SKIPSPRITE_PATH, {"info", "--sheet", "sprite.bin"}, STDOUT_TO_CLOSED_PIPE, 1,
+       skipsprite_lost + BROKEN_PIPE + "\n", false},
+      {"--help", SKIPSPRITE_PATH, {"--help"}, STDOUT_TO_FULL_DEVICE, 1, skipsprite_lost + NO_SPACE + "\n", false},
+      // Nothing is written on standard output, so nothing is lost.
+      {"convert", SKIPSPRITE_PATH, {"convert", "pic.pcx", "out.spr"}, STDOUT_TO_FULL_DEVICE, 0, "", true},
+      {"refusal", SKIPSPRITE_PATH, {"info", "missing.spr"}, STDOUT_TO_FULL_DEVICE, 1,
+       "skipsprite: missing.spr: cannot open: No such file or directory\n", false},
+      // A closed descriptor is opened on /dev/null, which takes the report.
+      {"info, stdout closed", SKIPSPRITE_PATH, {"info", "pic.spr"}, STDOUT_CLOSED, 0, "", false},
+      {"skipconv's banner", SKIPCONV_PATH, {"pic.pcx", "out.spr"}, STDOUT_TO_FULL_DEVICE, 1,
+       skipconv_lost + NO_SPACE + "\n", true},
+      {"skipconv's banner, reader gone", SKIPCONV_PATH, {"pic.pcx", "out.spr"}, STDOUT_TO_CLOSED_PIPE, 1,
+       skipconv_lost + BROKEN_PIPE + "\n", true},
+      {"skipconv's usage keeps status 2", SKIPCONV_PATH, {}, STDOUT_TO_FULL_DEVICE, 2,
+       skipconv_lost + NO_SPACE + "\n", false},
+      {"skipconv's File error. keeps status 1", SKIPCONV_PATH, {"missing.pcx", "out.spr"}, STDOUT_TO_FULL_DEVICE, 1,
+       "skipconv: missing.pcx: cannot open: No such file or directory\n" + skipconv_lost + NO_SPACE + "\n", false},
+      {"skipconv, stdout closed", SKIPCONV_PATH, {"pic.pcx", "out.spr"}, STDOUT_CLOSED, 0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path("out.spr").c_str());
+    const ProgramRun run = run_program(c.program, folder, c.args, c.target);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.converts) {
+      EXPECT_EQ(read_file(path("out.spr")), SMALL_SPRITE);
+    } else {
+      EXPECT_FALSE(file_exists(path("out.spr")));
+    }
+  }
+}
+
+// `name` with each control byte as the messages show it.
+std::string shown(const std::string& name) {
+  std::string text = name;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+TEST_F(ProgramMessages, NameWithControlBytesStaysOnTheMessagesLineAndIsUsedAsGiven) {
+  const std::vector<std::string> names = {"no\nsuch.pcx", "tab\tand\rreturn.pcx", "esc\x1b[2J.pcx", "del\x7f.pcx",
+                                          "caf\xc3\xa9.pcx"};
+  const std::string no_such_file = ": cannot open: No such file or directory\n";
+  const std::string no_folder = ": cannot create: No such file or directory\n";
+  const std::string banner = " [ Format Converter ] : PCX To Zero-Skippin'-Sprite\nFile error.\n";
+  write_file(path("pic.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
+  write_file(path("pic.spr"), SMALL_SPRITE);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(shown(name));
+    const std::string in_no_folder = "missing/" + name;
+    const struct {
+      const char* what;
+      const char* program;
+      std::vector<std::string> args;
+      std::string output;
+      std::string first_error_line;
+    } cases[] = {
+        {"skipconv's input", SKIPCONV_PATH, {name, "out.spr"}, banner, "skipconv: " + shown(name) + no_such_file},
+        {"skipconv's output", SKIPCONV_PATH, {"pic.pcx", in_no_folder}, banner,
+         "skipconv: " + shown(in_no_folder) + no_folder},
+        {"skipsprite info", SKIPSPRITE_PATH, {"info", name}, "", "skipsprite: " + shown(name) + no_such_file},
+        {"skipsprite convert's output", SKIPSPRITE_PATH, {"convert", "pic.pcx", in_no_folder}, "",
+         "skipsprite: " + shown(in_no_folder) + no_folder},
+        {"skipsprite show's --scale", SKIPSPRITE_PATH, {"show", "pic.spr", "out.png", "--scale", name}, "",
+         "skipsprite: --scale takes a whole number from 1 to 64, not \"" + shown(name) + "\"\n"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const ProgramRun run = run_program(c.program, folder, c.args);
+      EXPECT_EQ(run.output, c.output);
+      EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), c.first_error_line);
+    }
+  }
+  // The name goes to the system as given: a file of that name is read.
+  const std::string name = names[0];
+  write_file(path(name), SMALL_SPRITE);
+  const ProgramRun run = run_skipsprite(folder, {"info", name});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run_skipconv(folder, {"pic.pcx", name + ".spr"}).status, 0);
+  EXPECT_EQ(read_file(path(name + ".spr")), SMALL_SPRITE);
+}
+
+}  // namespace
