@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/output_file.h"
+#include "common/shown_name.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/pc.h"
 #include "demo/platform/screenshot.h"
@@ -18,18 +19,7 @@ namespace {
 constexpr int QUOTED_VALUE_CAPACITY = 64;  // bytes of a bad value repeated in a message
 
 // Copies `value` into `out` for a message: control bytes become '?', a long value is cut with "...".
-void quote_value(const char* value, char out[QUOTED_VALUE_CAPACITY]) {
-  int n = 0;
-  for (; value[n] != '\0' && n < QUOTED_VALUE_CAPACITY - 4; ++n) {
-    const unsigned char c = static_cast<unsigned char>(value[n]);
-    out[n] = (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-  }
-  if (value[n] != '\0') {
-    std::memcpy(out + n, "...", 3);
-    n += 3;
-  }
-  out[n] = '\0';
-}
+void quote_value(const char* value, char out[QUOTED_VALUE_CAPACITY]) { show_name(value, out, QUOTED_VALUE_CAPACITY); }
 
 // Reads decimal digits at `*p` into `*value`, moving `*p` past them; false when there are none or
 // the number exceeds `max`.
@@ -72,22 +62,17 @@ int parse_mouse(const char* text, MousePosition* positions, int* count) {
   return 1;
 }
 
-// Turns control bytes of the message into '?': it repeats a file name, and must stay on one line.
-void keep_on_one_line(char* message) {
-  for (char* c = message; *c != '\0'; ++c) {
-    if (static_cast<unsigned char>(*c) < 0x20) *c = '?';
-  }
-}
-
 // Puts the failure of the output that `variable` names into host.message, unless an earlier failure is
 // there already: `step` ("create" or "write"), the file and the cause.
 void report_output_failure(const char* variable, const char* path, const char* step, const char* cause) {
   if (host.screenshot_failed || host.recording_failed) return;
+  // The name is shown on the message's one line, control bytes as '?'.
+  char shown[SHOWN_NAME_CAPACITY];
+  show_name(path, shown, sizeof shown);
   const int length =
-      std::snprintf(host.message, HOST_MESSAGE_CAPACITY, "%s: cannot %s \"%s\": %s", variable, step, path, cause);
+      std::snprintf(host.message, HOST_MESSAGE_CAPACITY, "%s: cannot %s \"%s\": %s", variable, step, shown, cause);
   // A very long name cuts the line short; it says so.
   if (length >= HOST_MESSAGE_CAPACITY) std::memcpy(host.message + HOST_MESSAGE_CAPACITY - 4, "...", 3);
-  keep_on_one_line(host.message);
 }
 
 void report_screenshot_failure(const char* step, const char* cause) {
