@@ -18,7 +18,7 @@ static_assert(OUTPUT_PATH_CAPACITY >= PATH_MAX, "realpath writes up to PATH_MAX 
 namespace {
 
 constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern, after ".<name>"
-constexpr size_t TEMPORARY_EXTRA = 1 + sizeof TEMPORARY_SUFFIX - 1;  // the leading '.' and the suffix
+constexpr size_t TEMPORARY_EXTRA = 1 + (sizeof TEMPORARY_SUFFIX - 1);  // the leading '.' and the suffix
 constexpr long DEFAULT_NAME_MAX = 255;  // bytes of one name in a folder when the system does not say
 constexpr int MAX_LINK_HOPS = 40;       // symbolic links followed in a row before the name is a loop
 constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};  // signals that remove the temporary files
