@@ -1,6 +1,7 @@
 // Output files replaced whole or not at all: the bytes go to a new temporary file beside the output,
-// which is synced and renamed over it only once everything is written. Every output of the programs
-// goes through here; a failure leaves the old file, and no temporary file, behind.
+// which is synced and renamed over it only once everything is written; a name of one of the process's
+// descriptors is written through it. Every output of the programs goes through here; a failure leaves
+// the old file, and no temporary file, behind.
 #pragma once
 
 #include <cstdint>
@@ -19,19 +20,26 @@ enum OutputFailure : uint8_t {
 // One output being written.
 struct OutputFile {
   FILE* stream;          // write the output's bytes here between output_open and output_commit
-  bool direct;           // the name is no regular file (a device, a FIFO, a pipe) and is written in place
+  bool direct;           // written in place: through a descriptor of the process, or a device or FIFO
+  bool replaces;         // the target is an existing file, whose owner and group the new one keeps
   int slot;              // its temporary file's entry in the table that the signal handlers clear, or -1
   OutputFailure failure; // what failed, OUTPUT_OK while nothing has
   int error;             // the system's error number of the failed step, 0 when there is none
   uint32_t mode;         // permission bits the replaced file had, or those a new file gets
-  char target[OUTPUT_PATH_CAPACITY];  // the file replaced at the end: the name, or where its links lead
+  uint32_t owner;        // the replaced file's user and group
+  uint32_t group;
+  char target[OUTPUT_PATH_CAPACITY];  // the file made or replaced at the end: the name, or where its links lead
 };
 
-// Starts writing the output `name`. A regular file (or one that symbolic links lead to, which stay links)
-// is replaced at output_commit through a temporary file in its own folder, keeping its permission bits; a
-// new file gets the usual ones (0666 less the umask); a name that is no regular file is opened for writing
-// in place. An existing file that may not be written is refused, as opening it would be. True with
-// `stream` ready; false with failure OUTPUT_CANNOT_CREATE and `error` set, nothing created.
+// Starts writing the output `name`. A name of one of the process's open descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a symbolic link to one) is written through that descriptor, from its
+// offset and appending if it was opened so. A regular file (or one that symbolic links lead to, which stay
+// links) is replaced at output_commit through a temporary file in its own folder, keeping its permission
+// bits and, where the process may, its owner and group (a set-ID bit goes when its owner or group cannot
+// stay); a new file, or where a link that leads to nothing leads, is made the same way with the usual bits
+// (0666 less the umask); a device or FIFO is opened for writing in place. An existing file that may not be
+// written is refused, as opening it would be. True with `stream` ready; false with failure
+// OUTPUT_CANNOT_CREATE and `error` set, nothing created.
 bool output_open(OutputFile* output, const char* name);
 
 // Finishes the output: flushes, syncs and closes the temporary file and renames it over the target (or

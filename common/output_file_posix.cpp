@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,9 @@ static_assert(OUTPUT_PATH_CAPACITY >= PATH_MAX, "realpath writes up to PATH_MAX 
 namespace {
 
 constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern, after ".<name>"
+constexpr size_t TEMPORARY_EXTRA = 1 + (sizeof TEMPORARY_SUFFIX - 1);  // the leading '.' and the suffix
+constexpr long DEFAULT_NAME_MAX = 255;  // bytes of one name in a folder when the system does not say
+constexpr int MAX_LINK_HOPS = 40;       // symbolic links followed in a row before the name is a loop
 constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};  // signals that remove the temporary files
 
 // The temporary files that exist right now; the signal handlers remove those marked live.
@@ -53,13 +57,50 @@ void remove_temporary(OutputFile* output) {
   output->slot = -1;
 }
 
-// Creates the temporary file ".<name>.XXXXXX" in the target's folder with the output's mode; its
-// descriptor, or -1 with errno set.
+// How many bytes of the output's own name the temporary name ".<name>.XXXXXX" in `folder` can copy and
+// stay within the folder's limit on one name; a longer name is cut, at a UTF-8 character's start.
+size_t temporary_name_room(const char* folder, const char* base) {
+  long name_max = pathconf(folder, _PC_NAME_MAX);
+  if (name_max <= 0) name_max = DEFAULT_NAME_MAX;
+  const size_t limit = static_cast<size_t>(name_max);
+  size_t room = limit > TEMPORARY_EXTRA ? limit - TEMPORARY_EXTRA : 0;
+  const size_t length = std::strlen(base);
+  if (length <= room) return length;
+  while (room > 0 && (static_cast<unsigned char>(base[room]) & 0xC0u) == 0x80u) --room;
+  return room;
+}
+
+// Gives the temporary file the replaced file's owner and group where the process may (root may give
+// any; an owner may give a group it belongs to); the mode to set, without a set-user-ID or set-group-ID
+// bit whose owner or group could not be kept.
+uint32_t keep_owner(int fd, const OutputFile* output) {
+  constexpr uint32_t SET_ID_BITS = S_ISUID | S_ISGID;
+  if (!output->replaces) return output->mode;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return output->mode & ~SET_ID_BITS;
+  const uid_t owner = static_cast<uid_t>(output->owner);
+  const gid_t group = static_cast<gid_t>(output->group);
+  if (info.st_uid != owner || info.st_gid != group) {
+    const bool given = fchown(fd, owner, group) == 0 || fchown(fd, static_cast<uid_t>(-1), group) == 0;
+    if (given && fstat(fd, &info) != 0) return output->mode & ~SET_ID_BITS;
+  }
+  uint32_t mode = output->mode;
+  if (info.st_uid != owner) mode &= ~static_cast<uint32_t>(S_ISUID);
+  if (info.st_gid != group) mode &= ~static_cast<uint32_t>(S_ISGID);
+  return mode;
+}
+
+// Creates the temporary file ".<name>.XXXXXX" in the target's folder with the output's owner and mode;
+// its descriptor, or -1 with errno set.
 int create_temporary(OutputFile* output) {
   const char* slash = std::strrchr(output->target, '/');
   const size_t folder_length = slash == nullptr ? 0 : static_cast<size_t>(slash - output->target) + 1;
   const char* base = output->target + folder_length;
-  if (folder_length + 1 + std::strlen(base) + sizeof TEMPORARY_SUFFIX > OUTPUT_PATH_CAPACITY) {
+  char folder[OUTPUT_PATH_CAPACITY];
+  std::memcpy(folder, output->target, folder_length);
+  folder[folder_length] = '\0';
+  const size_t kept = temporary_name_room(folder_length == 0 ? "." : folder, base);
+  if (folder_length + TEMPORARY_EXTRA + kept + 1 > OUTPUT_PATH_CAPACITY) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -72,8 +113,8 @@ int create_temporary(OutputFile* output) {
   char* path = temporaries.path[slot];
   std::memcpy(path, output->target, folder_length);
   path[folder_length] = '.';
-  std::strcpy(path + folder_length + 1, base);
-  std::strcat(path, TEMPORARY_SUFFIX);
+  std::memcpy(path + folder_length + 1, base, kept);
+  std::memcpy(path + folder_length + 1 + kept, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
 
   sigset_t saved;
   block_cleanup_signals(&saved);
@@ -86,7 +127,7 @@ int create_temporary(OutputFile* output) {
     return -1;
   }
   output->slot = slot;
-  if (fchmod(fd, static_cast<mode_t>(output->mode)) != 0) {
+  if (fchmod(fd, static_cast<mode_t>(keep_owner(fd, output))) != 0) {
     const int chmod_error = errno;
     close(fd);
     remove_temporary(output);
@@ -94,6 +135,96 @@ int create_temporary(OutputFile* output) {
     return -1;
   }
   return fd;
+}
+
+// True when `folder`, a canonical name, is this process's folder of descriptors: /dev/fd where it is a
+// folder of its own, else /proc/PID/fd or a thread's /proc/PID/task/TID/fd.
+bool is_descriptor_folder(const char* folder) {
+  if (std::strcmp(folder, "/dev/fd") == 0) return true;
+  char own[32];
+  std::snprintf(own, sizeof own, "/proc/%ld", static_cast<long>(getpid()));
+  const size_t own_length = std::strlen(own);
+  if (std::strncmp(folder, own, own_length) != 0) return false;
+  const char* rest = folder + own_length;
+  if (std::strcmp(rest, "/fd") == 0) return true;
+  if (std::strncmp(rest, "/task/", 6) != 0) return false;
+  rest += 6;
+  const size_t digits = std::strspn(rest, "0123456789");
+  return digits > 0 && std::strcmp(rest + digits, "/fd") == 0;
+}
+
+// The descriptor that `path` names when it is an entry of the process's folder of descriptors, however
+// that folder is reached (/dev/fd/N, /proc/self/fd/N); -1 for any other name.
+int descriptor_number(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* base = slash == nullptr ? path : slash + 1;
+  const size_t digits = std::strspn(base, "0123456789");
+  if (digits == 0 || digits > 9 || base[digits] != '\0') return -1;
+  char folder[OUTPUT_PATH_CAPACITY];
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else if (slash == path) {
+    std::strcpy(folder, "/");
+  } else {
+    std::memcpy(folder, path, static_cast<size_t>(slash - path));
+    folder[slash - path] = '\0';
+  }
+  char canonical[OUTPUT_PATH_CAPACITY];
+  if (realpath(folder, canonical) == nullptr || !is_descriptor_folder(canonical)) return -1;
+  return std::atoi(base);
+}
+
+// Follows `name` through its symbolic links. Sets `descriptor` when the name or a link on the way names
+// one of the process's descriptors; otherwise leaves in `end` the first name on the way that is no link
+// (or names nothing), which is where a link that leads to nothing leads. False with errno set when a link
+// cannot be read or the way grows too long; a loop simply stops, and stat tells it.
+bool follow_links(const char* name, char* end, int* descriptor) {
+  *descriptor = -1;
+  std::strcpy(end, name);
+  for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+    *descriptor = descriptor_number(end);
+    if (*descriptor >= 0) return true;
+    struct stat info;
+    if (lstat(end, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char link[OUTPUT_PATH_CAPACITY];
+    const ssize_t length = readlink(end, link, sizeof link);
+    if (length < 0) return false;
+    if (static_cast<size_t>(length) >= sizeof link) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    link[length] = '\0';
+    // A relative link leads from the folder that holds it.
+    const char* slash = std::strrchr(end, '/');
+    const size_t folder_length = link[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - end) + 1;
+    if (folder_length + static_cast<size_t>(length) >= OUTPUT_PATH_CAPACITY) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::memcpy(end + folder_length, link, static_cast<size_t>(length) + 1);
+  }
+  return true;
+}
+
+// Writes the output through the process's open descriptor `descriptor`, as whoever opened it set it up
+// (appending or not, from its current offset); false with errno when it is closed or only for reading.
+bool open_descriptor(OutputFile* output, int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0) return fail(output, OUTPUT_CANNOT_CREATE, errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) return fail(output, OUTPUT_CANNOT_CREATE, EBADF);
+  // What the program has written to its streams so far comes first (skipconv's banner before the sprite).
+  std::fflush(nullptr);
+  // A descriptor of its own above the standard three, sharing the offset; closing it leaves the original.
+  const int fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return fail(output, OUTPUT_CANNOT_CREATE, errno);
+  output->stream = fdopen(fd, "wb");  // "w" on a descriptor neither truncates nor changes its flags
+  if (output->stream == nullptr) {
+    const int error = errno;
+    close(fd);
+    return fail(output, OUTPUT_CANNOT_CREATE, error);
+  }
+  output->direct = true;
+  return true;
 }
 
 // The permission bits a newly created file gets: 0666 less the umask.
@@ -117,28 +248,44 @@ void remove_temporaries_and_end(int signal_number) {
 bool output_open(OutputFile* output, const char* name) {
   output->stream = nullptr;
   output->direct = false;
+  output->replaces = false;
   output->slot = -1;
   output->failure = OUTPUT_OK;
   output->error = 0;
   output->mode = new_file_mode();
+  output->owner = 0;
+  output->group = 0;
   output->target[0] = '\0';
   if (name[0] == '\0') return fail(output, OUTPUT_CANNOT_CREATE, ENOENT);
   if (std::strlen(name) >= OUTPUT_PATH_CAPACITY) return fail(output, OUTPUT_CANNOT_CREATE, ENAMETOOLONG);
+
+  char end[OUTPUT_PATH_CAPACITY];
+  int descriptor = -1;
+  if (!follow_links(name, end, &descriptor)) return fail(output, OUTPUT_CANNOT_CREATE, errno);
+  if (descriptor >= 0) return open_descriptor(output, descriptor);
 
   struct stat link_info;
   struct stat info;
   const bool exists = lstat(name, &link_info) == 0;
   if (!exists && errno != ENOENT) return fail(output, OUTPUT_CANNOT_CREATE, errno);
   const bool resolves = exists && stat(name, &info) == 0;  // follows symbolic links
+  const int stat_error = errno;
   if (resolves && S_ISDIR(info.st_mode)) return fail(output, OUTPUT_CANNOT_CREATE, EISDIR);
   if (!exists) {
     std::strcpy(output->target, name);  // a new file
-  } else if (!resolves || !S_ISREG(info.st_mode)) {
-    // A device, a FIFO, a socket, or a link to one or to nothing: nothing can be renamed over it.
+  } else if (!resolves) {
+    if (stat_error != ENOENT) return fail(output, OUTPUT_CANNOT_CREATE, stat_error);
+    // A link that leads to nothing: where it leads is made as a new file, and the link stays.
+    std::strcpy(output->target, end);
+  } else if (!S_ISREG(info.st_mode)) {
+    // A device, a FIFO, a socket, or a link to one: nothing can be renamed over it.
     output->direct = true;
   } else {
     if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return fail(output, OUTPUT_CANNOT_CREATE, errno);
+    output->replaces = true;
     output->mode = info.st_mode & 07777;
+    output->owner = info.st_uid;
+    output->group = info.st_gid;
     if (S_ISLNK(link_info.st_mode)) {
       // The link stays; the file it leads to is replaced.
       if (realpath(name, output->target) == nullptr) return fail(output, OUTPUT_CANNOT_CREATE, errno);

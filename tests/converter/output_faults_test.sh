@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # skipconv when reading or writing fails part-way, when it is killed, when two conversions race for one
 # name and when its output is a stream: the old output (or the picture itself) stays byte for byte, no
-# temporary file is left, and a failure is "File error." with status 1.
+# temporary file is left, and a failure is "File error." with status 1; a name of standard output is
+# written through it.
 # Usage: output_faults_test.sh SKIPCONV MAKE_PICTURE_PY
 set -uo pipefail
 skipconv=$(realpath "$1")
@@ -148,8 +149,13 @@ banner=$("$skipconv" 2>/dev/null | head -n 1)
 printf '%s\n' "$banner" >"$work/banner.txt"
 cat "$work/banner.txt" "$work/small.spr" >"$work/banner-then-sprite"
 (cd "$work" && "$skipconv" small.pcx /dev/stdout >"$work/stdout-file" 2>/dev/null) || fail "/dev/stdout into a file failed"
-cmp -s "$work/stdout-file" "$work/small.spr" || cmp -s "$work/stdout-file" "$work/banner-then-sprite" ||
-  fail "/dev/stdout into a file: neither the sprite alone nor after the banner"
+same_bytes "$work/stdout-file" "$work/banner-then-sprite" "/dev/stdout into a file"
+# Written through the descriptor: an appended file keeps what it held, and conversions follow each other.
+printf 'KEEP-ME\n' >"$work/stdout-log"
+(cd "$work" && "$skipconv" small.pcx /dev/stdout >>"$work/stdout-log" 2>/dev/null &&
+  "$skipconv" other.pcx /dev/fd/1 2>/dev/null) >>"$work/stdout-log" || fail "/dev/stdout appended failed"
+cat <(printf 'KEEP-ME\n') "$work/banner-then-sprite" "$work/banner.txt" "$work/other.spr" >"$work/expected-log"
+same_bytes "$work/stdout-log" "$work/expected-log" "/dev/stdout appended twice"
 (cd "$work" && "$skipconv" small.pcx /dev/stdout 2>/dev/null | cat >"$work/stdout-pipe")
 same_bytes "$work/stdout-pipe" "$work/banner-then-sprite" "/dev/stdout into a pipe"
 
@@ -171,6 +177,15 @@ ln -s old.spr "$work/keep/link.spr"
 [ -L "$work/keep/link.spr" ] || fail "link.spr is no longer a link"
 same_bytes "$work/keep/old.spr" "$work/small.spr" "converting through a link"
 only_names "$work/keep" big.pcx small.pcx old.spr link.spr
+
+# A link that leads to nothing: where it leads appears only when the sprite is whole.
+ln -s new.spr "$work/keep/dangling.spr"
+run_in "$work/keep" bash -c "ulimit -f 100; exec '$skipconv' big.pcx dangling.spr"
+expect_file_error "size limit, a link to nothing" "dangling.spr: cannot write: File too large"
+only_names "$work/keep" big.pcx small.pcx old.spr link.spr dangling.spr
+"$skipconv" "$work/keep/small.pcx" "$work/keep/dangling.spr" >/dev/null || fail "converting through a link to nothing failed"
+[ -L "$work/keep/dangling.spr" ] || fail "dangling.spr is no longer a link"
+same_bytes "$work/keep/new.spr" "$work/small.spr" "converting through a link to nothing"
 
 # --- Refusals that name their cause ---
 fresh_folder "$work/why"
