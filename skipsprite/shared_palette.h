@@ -25,10 +25,19 @@ struct SharedPalette {
   bool reduced;               // more than SHARED_COLOURS were found and reduced together
 };
 
-// Makes the palette of `background` (every pixel shown, alpha ignored) and `frames` (a pixel is
-// see-through when its alpha is below 128, or when it has exactly the colour `see_through` gives) and
-// the pictures' indices: *back gets background's size, frames_out[k] frames[k]'s, each a new block
-// (free_indexed_image). True when made; false with a one-line reason (no memory, the library failed).
+// Makes the palette of `background` (every pixel shown, alpha ignored: its colour taken as stored, not
+// composited) and `frames` (a pixel is see-through when its alpha is below 128, or when it has exactly
+// the colour `see_through` gives, which may be null) and the pictures' indices: *back gets background's
+// size, frames_out[k] frames[k]'s, each a new block (free_indexed_image). Every pixel takes its nearest
+// entry, without dithering. True when made; false with a one-line reason (no memory, the library failed,
+// a side over 65,535) and the images empty.
 bool make_shared_palette(const RgbaPicture* background, const RgbaPicture frames[FRAME_COUNT],
                          const SeeThroughColour* see_through, SharedPalette* palette, IndexedImage* back,
                          IndexedImage frames_out[FRAME_COUNT], char* reason, int capacity);
+
+// make_shared_palette with the frames' weighing in a reduction chosen: weigh_frames false counts every
+// pixel once, as a plain quantization over all of them would (to measure what the weighing gives).
+bool make_shared_palette_weighed(const RgbaPicture* background, const RgbaPicture frames[FRAME_COUNT],
+                                 const SeeThroughColour* see_through, bool weigh_frames, SharedPalette* palette,
+                                 IndexedImage* back, IndexedImage frames_out[FRAME_COUNT], char* reason,
+                                 int capacity);
