@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -169,52 +170,102 @@ TEST(SharedPaletteSeeThrough, BackgroundShowsEveryPixelWithItsStoredColour) {
   release(&made);
 }
 
-TEST(SharedPaletteReduced, FramesKeepTheirColoursOverABackgroundOfManyGreys) {
-  // 20,000 background pixels of 1,600 near-greys: a grey ramp tinted by up to 2 steps each way.
-  Pictures pictures;
-  pictures.background_width = 200;
+// 20,000 background pixels for a reduction: greys, or colours all over the cube.
+enum class Backdrop { GREYS, COLOURS };
+
+std::vector<Rgba> backdrop_of(Backdrop kind) {
+  std::vector<Rgba> pixels;
+  uint32_t state = 1;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x) {
-      const int grey = (x * 64 / 200) * 4;
-      const int tint = y % 25;
-      pictures.background.push_back(Rgba{static_cast<uint8_t>(std::min(255, grey + 8)),
-                                         static_cast<uint8_t>(std::min(255, grey + (tint % 5) * 4)),
-                                         static_cast<uint8_t>(std::min(255, grey + (tint / 5) * 4)), 255});
-    }
-  // Ten 8 x 8 frames of five saturated colours in stripes, a see-through border column.
-  const std::vector<Rgba> saturated = {
-      {255, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 255, 255}, {255, 220, 0, 255}, {200, 0, 200, 255}};
-  for (int k = 0; k < FRAME_COUNT; ++k) {
-    pictures.frame_width[k] = 8;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        pictures.frames[k].push_back(x == 0 ? Rgba{0, 0, 0, 0} : saturated[(y + k) % saturated.size()]);
-  }
-  Made made;
-  make(pictures, nullptr, &made);
-  ASSERT_TRUE(made.ok) << made.reason;
-  EXPECT_TRUE(made.palette.reduced);
-  EXPECT_GT(made.palette.colours_found, SHARED_COLOURS);
-  EXPECT_EQ(made.palette.dac[3 * 255], 0);
-  EXPECT_EQ(made.palette.dac[3 * 255 + 1], 0);
-  EXPECT_EQ(made.palette.dac[3 * 255 + 2], 0);
-  for (int k = 0; k < FRAME_COUNT; ++k)
-    for (size_t i = 0; i < pictures.frames[k].size(); ++i) {
-      const uint8_t index = made.frames[k].pixels[i];
-      if (pictures.frames[k][i].a == 0) {
-        ASSERT_EQ(index, 255) << "frame " << k << " pixel " << i;
-        continue;
+      if (kind == Backdrop::GREYS) {
+        // 1,600 near-greys: a grey ramp tinted by up to 4 steps of 6 bits in green and blue.
+        const int grey = (x * 64 / 200) * 4;
+        const int tint = y % 25;
+        pixels.push_back(Rgba{static_cast<uint8_t>(std::min(255, grey + 8)),
+                              static_cast<uint8_t>(std::min(255, grey + (tint % 5) * 4)),
+                              static_cast<uint8_t>(std::min(255, grey + (tint / 5) * 4)), 255});
+      } else {
+        uint8_t rgb[3];
+        for (uint8_t& v : rgb) {
+          state = state * 1664525u + 1013904223u;
+          v = static_cast<uint8_t>(state >> 24);
+        }
+        pixels.push_back(Rgba{rgb[0], rgb[1], rgb[2], 255});
       }
-      ASSERT_LT(index, 255) << "frame " << k << " pixel " << i;
-      ASSERT_LE(channel_error(pictures.frames[k][i], made.palette, index), 1) << "frame " << k << " pixel " << i;
     }
-  double error = 0;
-  for (size_t i = 0; i < pictures.background.size(); ++i) {
-    ASSERT_LT(made.back.pixels[i], 255);
-    error += channel_error(pictures.background[i], made.palette, made.back.pixels[i]);
+  return pixels;
+}
+
+// Frame k's colour in stripes: one of five saturated colours, or one of eighty shades (ten hues, eight
+// levels), each shade on a few pixels only, as a drawing's shading is.
+enum class Stripes { FIVE_SATURATED, EIGHTY_SHADES };
+
+Rgba stripe_colour(Stripes kind, int k, int y) {
+  if (kind == Stripes::FIVE_SATURATED) {
+    const Rgba saturated[5] = {
+        {255, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 255, 255}, {255, 220, 0, 255}, {200, 0, 200, 255}};
+    return saturated[(y + k) % 5];
   }
-  EXPECT_LT(error / static_cast<double>(pictures.background.size()), 1.5);
-  release(&made);
+  const double hue = k * 36.0 * 3.14159265 / 180.0;
+  const double light = 1.0 - 0.1 * y;
+  return Rgba{static_cast<uint8_t>(light * (128 + 127 * std::cos(hue))),
+              static_cast<uint8_t>(light * (128 + 127 * std::cos(hue - 2.094))),
+              static_cast<uint8_t>(light * (128 + 127 * std::cos(hue + 2.094))), 255};
+}
+
+TEST(SharedPaletteReduced, FramesKeepTheirColoursNearOverALargeBackground) {
+  const struct {
+    const char* name;
+    Backdrop backdrop;
+    Stripes stripes;
+    double background_mean_error;  // bound of the mean, in 6-bit steps of the channel most off
+  } cases[] = {
+      {"five saturated colours over 20,000 greys", Backdrop::GREYS, Stripes::FIVE_SATURATED, 1.0},
+      // Counted once each, these shades would be outvoted: merged into entries up to 9 steps off.
+      {"eighty shades over 20,000 greys", Backdrop::GREYS, Stripes::EIGHTY_SHADES, 1.0},
+      {"eighty shades over 20,000 colours all over", Backdrop::COLOURS, Stripes::EIGHTY_SHADES, 4.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Ten 8 x 8 frames in stripes, the first column see-through.
+    Pictures pictures;
+    pictures.background = backdrop_of(c.backdrop);
+    pictures.background_width = 200;
+    for (int k = 0; k < FRAME_COUNT; ++k) {
+      pictures.frame_width[k] = 8;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          pictures.frames[k].push_back(x == 0 ? Rgba{0, 0, 0, 0} : stripe_colour(c.stripes, k, y));
+    }
+    Made made;
+    make(pictures, nullptr, &made);
+    ASSERT_TRUE(made.ok) << made.reason;
+    EXPECT_TRUE(made.palette.reduced);
+    EXPECT_GT(made.palette.colours_found, SHARED_COLOURS);
+    EXPECT_EQ(made.palette.dac[3 * 255], 0);
+    EXPECT_EQ(made.palette.dac[3 * 255 + 1], 0);
+    EXPECT_EQ(made.palette.dac[3 * 255 + 2], 0);
+    int frame_worst = 0;
+    for (int k = 0; k < FRAME_COUNT; ++k)
+      for (size_t i = 0; i < pictures.frames[k].size(); ++i) {
+        const uint8_t index = made.frames[k].pixels[i];
+        if (pictures.frames[k][i].a == 0) {
+          ASSERT_EQ(index, 255) << "frame " << k << " pixel " << i;
+          continue;
+        }
+        ASSERT_LT(index, 255) << "frame " << k << " pixel " << i;
+        frame_worst = std::max(frame_worst, channel_error(pictures.frames[k][i], made.palette, index));
+      }
+    EXPECT_LE(frame_worst, 1);
+    double error = 0;
+    for (size_t i = 0; i < pictures.background.size(); ++i) {
+      ASSERT_LT(made.back.pixels[i], 255);
+      error += channel_error(pictures.background[i], made.palette, made.back.pixels[i]);
+    }
+    EXPECT_LT(error / static_cast<double>(pictures.background.size()), c.background_mean_error);
+    release(&made);
+  }
 }
 
 TEST(SharedPaletteRefusals, ASideTooLongForAnIndexedPicture) {
