@@ -39,7 +39,7 @@ static const ForeignSignature FOREIGN_SIGNATURES[] = {
 };
 
 // Writes a reason into reason (capacity bytes, cut short to fit).
-static void set_reason(char* reason, int capacity, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) static void set_reason(char* reason, int capacity, const char* format, ...) {
   if (capacity <= 0) return;
   va_list values;
   va_start(values, format);
@@ -147,7 +147,8 @@ static bool read_png(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
   }
   // Each pass of an interlaced file fills in more of the rows read so far.
   for (int pass = 0; pass < passes; ++pass)
-    for (uint32_t y = 0; y < height; ++y) png_read_row(png, picture->rgba + 4 * static_cast<size_t>(y) * width, nullptr);
+    for (uint32_t y = 0; y < height; ++y)
+      png_read_row(png, picture->rgba + 4 * static_cast<size_t>(y) * width, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
@@ -378,11 +379,11 @@ static bool read_gif(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
       const uint64_t bottom = static_cast<uint64_t>(image->Top) + static_cast<uint64_t>(image->Height);
       const uint64_t width = right > static_cast<uint64_t>(gif->SWidth) ? right : gif->SWidth;
       const uint64_t height = bottom > static_cast<uint64_t>(gif->SHeight) ? bottom : gif->SHeight;
-      if (image->Width <= 0 || image->Height <= 0 || !size_allowed(width, height, reason, capacity)) {
-        if (image->Width <= 0 || image->Height <= 0)
-          set_reason(reason, capacity, "a GIF whose first image has %d x %d pixels", image->Width, image->Height);
+      if (image->Width <= 0 || image->Height <= 0) {
+        set_reason(reason, capacity, "a GIF whose first image has %d x %d pixels", image->Width, image->Height);
         break;
       }
+      if (!size_allowed(width, height, reason, capacity)) break;
       uint8_t* line = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(image->Width)));
       if (line == nullptr || !allocate_picture(picture, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
         std::free(line);
@@ -565,8 +566,10 @@ static void enlarge_pixel(const RgbaPicture* picture, const FitAxis* across, con
 bool fit_rgba_picture(const RgbaPicture* picture, uint32_t width, uint32_t height, RgbaPicture* fitted) {
   *fitted = RgbaPicture{0, 0, nullptr};
   const uint64_t source_width = picture->width, source_height = picture->height;
-  if (picture->rgba == nullptr || source_width * source_height == 0 || source_width * source_height > MAX_PICTURE_PIXELS ||
-      static_cast<uint64_t>(width) * height == 0 || static_cast<uint64_t>(width) * height > MAX_PICTURE_PIXELS)
+  const uint64_t source_pixels = source_width * source_height, pixels = static_cast<uint64_t>(width) * height;
+  // Within these sizes every product of the scale's terms fits 64 bits.
+  if (picture->rgba == nullptr || source_pixels == 0 || source_pixels > MAX_PICTURE_PIXELS || pixels == 0 ||
+      pixels > MAX_PICTURE_PIXELS)
     return false;
   if (!allocate_picture(fitted, width, height)) return false;
   if (picture->width == width && picture->height == height) {

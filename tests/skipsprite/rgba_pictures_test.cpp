@@ -64,7 +64,8 @@ Bytes pixels_of(const RgbaPicture& picture) {
 // With colour_of_see_through false, only alpha is compared where the expected pixel is see-through.
 std::string first_difference(const Bytes& got, const Bytes& expected, uint32_t width, int tolerance,
                              bool colour_of_see_through) {
-  if (got.size() != expected.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size());
+  if (got.size() != expected.size())
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size());
   for (size_t i = 0; i < got.size(); ++i) {
     if (!colour_of_see_through && i % 4 != 3 && expected[i - i % 4 + 3] == 0) continue;
     if (std::abs(static_cast<int>(got[i]) - static_cast<int>(expected[i])) > tolerance) {
