@@ -3,7 +3,7 @@
 set -euo pipefail
 
 # The programs and the demo's data.
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgif-dev libimagequant-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgif-dev libjpeg62-turbo-dev libimagequant-dev)
 if [ "${1:-}" = test ]; then
   # GoogleTest and Google Benchmark, independent PCX writers, the window test under a virtual X server,
   # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind, groff for

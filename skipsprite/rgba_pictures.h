@@ -17,14 +17,18 @@ struct RgbaPicture {
 
 // Reads the picture file `name`: PNG of any kind (indexed at any depth with every tRNS entry, grey, grey
 // and alpha, RGB, RGBA, 16 bits a channel, interlaced), a PCX of 8 bits in one plane (its palette;
-// index 255 see-through, alpha 0, as for the converter), JPEG, GIF (its first image; its transparent
-// index alpha 0). Any other format (BMP, another PCX) is refused with the one command that converts it.
+// index 255 see-through, alpha 0, as for the converter), JPEG, GIF (its first image on its logical screen;
+// its transparent index and the screen it leaves bare alpha 0). The format is found by its first bytes. Any
+// other format (BMP, another PCX) is refused with the one command that converts it, and so is a file cut
+// short, a PCX without its palette, and a picture of more than MAX_PICTURE_PIXELS (before its pixels are
+// allocated). Colours come as stored: no gamma is applied; 16-bit channels become the nearest 8-bit value.
 // True with *picture filled; false with a one-line reason (without the name) and *picture empty.
 bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int capacity);
 
 // Scales `picture` to cover width x height with its shape kept, and crops what overflows equally from
-// both sides (an odd pixel from the far side). True with *fitted filled (a new block); false when no
-// memory can be had.
+// both sides (an odd pixel from the far side): area averaging when shrinking, bilinear when enlarging,
+// colours weighted by their alpha; a picture of that size comes back as an equal copy. True with *fitted
+// filled (a new block); false when no memory can be had, or either size is empty or above MAX_PICTURE_PIXELS.
 bool fit_rgba_picture(const RgbaPicture* picture, uint32_t width, uint32_t height, RgbaPicture* fitted);
 
 // Gives back the picture's block and leaves it empty.
