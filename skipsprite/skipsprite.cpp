@@ -14,6 +14,7 @@
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
 #include "common/standard_streams.h"
+#include "common/version.h"
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
 #include "skipsprite/file_bytes.h"
@@ -528,6 +529,10 @@ static int run_command(int argc, char** argv) {
   const char* command = argv[1];
   if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 || std::strcmp(command, "help") == 0) {
     std::fputs(USAGE, stdout);
+    return EXIT_DONE;
+  }
+  if (std::strcmp(command, "--version") == 0) {
+    std::printf("skipsprite %s\n", PROJECT_VERSION);
     return EXIT_DONE;
   }
   if (std::strcmp(command, "info") == 0) {
