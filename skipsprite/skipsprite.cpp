@@ -92,8 +92,15 @@ static bool read_input(const char* name, FileBytes* file) {
 
 // Prints why an output failed.
 static int refuse_output(const char* name, const OutputFile* output) {
-  return refuse_as_converter(name, output->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE,
-                             output->error);
+  static char cause[OUTPUT_CAUSE_CAPACITY];
+  describe_output_cause(output, cause, sizeof cause);
+  Refusal refusal = {};
+  refusal.kind = output->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE;
+  refusal.error = output->error;
+  refusal.cause = cause;
+  static char reason[REFUSAL_TEXT_CAPACITY];
+  describe_refusal(&refusal, reason, sizeof reason);
+  return refuse(name, reason);
 }
 
 // Writes size bytes as the whole output name; the status to end with.

@@ -189,7 +189,7 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
   std::memset(recording, 0, sizeof *recording);
   recording->images_per_second = images_per_second;
   if (!output_open(&recording->output, name)) {
-    std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
+    describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
     return false;
   }
   int error = 0;
@@ -226,7 +226,7 @@ bool recording_finish(Recording* recording, const ShownPicture* picture, char* r
     return false;
   }
   if (!output_commit(&recording->output)) {
-    std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
+    describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
     return false;
   }
   return true;

@@ -452,10 +452,10 @@ TEST_F(SpandemoScreenshot, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
   fs::create_directory(folder);
   const struct {
     std::string path;
-    const char* cause;
+    std::string cause;
     bool as_nobody;
   } cases[] = {
-      {locked + "/shot.png", "Permission denied", true},
+      {locked + "/shot.png", "the folder \"" + locked + "\" is not writable", true},
       {root + "/missing/shot.png", "No such file or directory", false},
       {plain + "/shot.png", "Not a directory", false},
       {folder, "Is a directory", false},
@@ -606,11 +606,11 @@ TEST_F(SpandemoRecording, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
   fs::create_directory(folder);
   const struct {
     std::string path;
-    const char* cause;
+    std::string cause;
     bool as_nobody;   // the folder refuses writing to the unprivileged user (and to its owner, unless root)
     bool screenshot;  // a screenshot is asked for too: its output, opened first, is given up
   } cases[] = {
-      {locked + "/run.gif", "Permission denied", true, false},
+      {locked + "/run.gif", "the folder \"" + locked + "\" is not writable", true, false},
       {root + "/missing/run.gif", "No such file or directory", false, true},
       {folder, "Is a directory", false, true},
   };
