@@ -4,11 +4,15 @@
 // the old file, and no temporary file, behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "common/shown_name.h"
+
 constexpr int OUTPUT_PATH_CAPACITY = 4096;  // bytes of an output's name or resolved name, its end included
 constexpr int MAX_OPEN_OUTPUTS = 4;         // outputs open at once in one program
+constexpr size_t OUTPUT_CAUSE_CAPACITY = SHOWN_NAME_CAPACITY + 64;  // bytes of a failure's cause in words
 
 // Which step of an output failed; the programs' messages say "cannot create" or "cannot write".
 enum OutputFailure : uint8_t {
@@ -25,6 +29,7 @@ struct OutputFile {
   int slot;              // its temporary file's entry in the table that the signal handlers clear, or -1
   OutputFailure failure; // what failed, OUTPUT_OK while nothing has
   int error;             // the system's error number of the failed step, 0 when there is none
+  bool folder_refused;   // the target's folder let no file be made in it (not writable, or read-only)
   uint32_t mode;         // permission bits the replaced file had, or those a new file gets
   uint32_t owner;        // the replaced file's user and group
   uint32_t group;
@@ -46,6 +51,12 @@ bool output_open(OutputFile* output, const char* name);
 // flushes and closes the name written in place). True when all of it succeeded; false with failure
 // OUTPUT_CANNOT_WRITE and `error` set, the temporary file removed and the target as it was.
 bool output_commit(OutputFile* output);
+
+// The cause of the output's failure as every program's message gives it after "cannot create" or
+// "cannot write", into `cause` (`capacity` bytes): `the folder "locked" is not writable` (or "is on a
+// read-only file system") when the folder refused the file, naming the current folder by its path for a
+// name without one; otherwise the system's words for `error`. Control bytes in the folder show as '?'.
+void describe_output_cause(const OutputFile* output, char* cause, size_t capacity);
 
 // Gives the output up: closes it and removes its temporary file; the target stays as it was.
 void output_abandon(OutputFile* output);

@@ -252,6 +252,7 @@ bool output_open(OutputFile* output, const char* name) {
   output->slot = -1;
   output->failure = OUTPUT_OK;
   output->error = 0;
+  output->folder_refused = false;
   output->mode = new_file_mode();
   output->owner = 0;
   output->group = 0;
@@ -281,7 +282,13 @@ bool output_open(OutputFile* output, const char* name) {
     // A device, a FIFO, a socket, or a link to one: nothing can be renamed over it.
     output->direct = true;
   } else {
-    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return fail(output, OUTPUT_CANNOT_CREATE, errno);
+    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+      // A read-only file system holds the file's folder too; a file that may not be written is its own cause.
+      const int error = errno;
+      output->folder_refused = error == EROFS;
+      if (realpath(name, output->target) == nullptr) std::strcpy(output->target, name);
+      return fail(output, OUTPUT_CANNOT_CREATE, error);
+    }
     output->replaces = true;
     output->mode = info.st_mode & 07777;
     output->owner = info.st_uid;
@@ -300,7 +307,11 @@ bool output_open(OutputFile* output, const char* name) {
     return true;
   }
   const int fd = create_temporary(output);
-  if (fd < 0) return fail(output, OUTPUT_CANNOT_CREATE, errno);
+  if (fd < 0) {
+    // A new file in the folder is refused only by the folder (or a folder on the way to it).
+    output->folder_refused = errno == EACCES || errno == EROFS;
+    return fail(output, OUTPUT_CANNOT_CREATE, errno);
+  }
   output->stream = fdopen(fd, "wb");
   if (output->stream == nullptr) {
     const int error = errno;
@@ -343,6 +354,27 @@ bool output_commit(OutputFile* output) {
     output->slot = -1;
   }
   return true;
+}
+
+void describe_output_cause(const OutputFile* output, char* cause, size_t capacity) {
+  if (capacity == 0) return;
+  if (!output->folder_refused) {
+    std::snprintf(cause, capacity, "%s", std::strerror(output->error));
+    return;
+  }
+  char folder[OUTPUT_PATH_CAPACITY];
+  const char* slash = std::strrchr(output->target, '/');
+  if (slash == nullptr) {
+    if (getcwd(folder, sizeof folder) == nullptr) std::strcpy(folder, ".");
+  } else {
+    const size_t length = slash == output->target ? 1 : static_cast<size_t>(slash - output->target);
+    std::memcpy(folder, output->target, length);
+    folder[length] = '\0';
+  }
+  char shown[SHOWN_NAME_CAPACITY];
+  show_name(folder, shown, sizeof shown);
+  std::snprintf(cause, capacity, "the folder \"%s\" %s", shown,
+                output->error == EROFS ? "is on a read-only file system" : "is not writable");
 }
 
 void output_abandon(OutputFile* output) {

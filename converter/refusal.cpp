@@ -39,10 +39,10 @@ void describe_refusal(const Refusal* refusal, char* text, int capacity) {
       snprintf(text, size, "row %u needs %u runs, at most %d fit", refusal->row, refusal->runs, MAX_ROW_RUNS);
       break;
     case REFUSAL_CANNOT_CREATE:
-      snprintf(text, size, "cannot create: %s", strerror(refusal->error));
+      snprintf(text, size, "cannot create: %s", refusal->cause != nullptr ? refusal->cause : strerror(refusal->error));
       break;
     case REFUSAL_CANNOT_WRITE:
-      snprintf(text, size, "cannot write: %s", strerror(refusal->error));
+      snprintf(text, size, "cannot write: %s", refusal->cause != nullptr ? refusal->cause : strerror(refusal->error));
       break;
   }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/shown_name.h"
+
 // What went wrong; REFUSAL_NONE while nothing has.
 enum RefusalKind : uint8_t {
   REFUSAL_NONE,
@@ -27,9 +29,12 @@ struct Refusal {
   uint32_t row;     // first row that needs too many runs, 0 at the top
   uint32_t runs;    // how many runs that row needs
   int error;        // the system's error number, for the kinds that open, read, create or write a file
+  const char* cause;  // for the output's two kinds: the output writer's words for the cause
+                      // (describe_output_cause), or null for the system's words for `error`
 };
 
-constexpr int REFUSAL_TEXT_CAPACITY = 256;  // room for the longest text describe_refusal writes
+// Room for the longest text describe_refusal writes, a cause that names a folder included.
+constexpr int REFUSAL_TEXT_CAPACITY = 256 + static_cast<int>(SHOWN_NAME_CAPACITY);
 
 // Writes the one-line reason for refusal, without a program's or a file's name and without a line end,
 // into text (capacity bytes, cut short to fit); "" for REFUSAL_NONE.

@@ -137,9 +137,12 @@ static int file_error(const Refusal* refusal, const char* name) {
 // written; fills *refusal and returns false on failure, the old file (if any) left as it was.
 static bool write_sprite_file(const IndexedImage* image, const char* name, Refusal* refusal) {
   OutputFile output;
+  static char cause[OUTPUT_CAUSE_CAPACITY];  // the output writer's words, which the refusal points at
   if (!output_open(&output, name)) {
     refusal->kind = REFUSAL_CANNOT_CREATE;
     refusal->error = output.error;
+    describe_output_cause(&output, cause, sizeof cause);
+    refusal->cause = cause;
     return false;
   }
   SpriteEncoder encoder = start_sprite_encoder(image->pixels, image->width, image->height);
@@ -162,6 +165,8 @@ static bool write_sprite_file(const IndexedImage* image, const char* name, Refus
   }
   if (!output_commit(&output)) {
     refusal->error = output.error;
+    describe_output_cause(&output, cause, sizeof cause);
+    refusal->cause = cause;
     return false;
   }
   refusal->kind = REFUSAL_NONE;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/shown_name.h"
 #include "common/standard_streams.h"
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
@@ -40,17 +41,26 @@ static void warn_of_overfull_frames() {
   }
 }
 
-// Where `cmake --install` puts the data files; the build names it.
-static const char INSTALLED_DATA[] = SPANDEMO_INSTALLED_DATA;
+// Where `cmake --install` puts the data files, from the folder that holds the program: ../share/spandemo.
+static const char DATA_FROM_PROGRAM[] = SPANDEMO_DATA_FROM_PROGRAM;
 
-// Whether the installed data is there and in a folder other than the current one, so that a missing data
-// file is worth a word about where to run the demo.
-static bool installed_data_elsewhere() {
-  char installed[PATH_MAX];
+// Finds the installed data from the program's own place, whatever prefix it was installed under, into
+// `installed` (canonical); true when its sheet is there and the folder is not the current one, so that a
+// missing data file is worth a word about where to run the demo.
+static bool installed_data_elsewhere(char installed[PATH_MAX]) {
+  char program[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return false;
+  program[length] = '\0';
+  char* slash = std::strrchr(program, '/');
+  if (slash == nullptr) return false;
+  slash[1] = '\0';
+  char folder[2 * PATH_MAX];
+  char sheet[2 * PATH_MAX + 16];
+  std::snprintf(folder, sizeof folder, "%s%s", program, DATA_FROM_PROGRAM);
+  std::snprintf(sheet, sizeof sheet, "%s/sprite.bin", folder);
+  if (access(sheet, R_OK) != 0 || realpath(folder, installed) == nullptr) return false;
   char current[PATH_MAX];
-  char sheet[PATH_MAX];
-  std::snprintf(sheet, sizeof sheet, "%s/sprite.bin", INSTALLED_DATA);
-  if (access(sheet, R_OK) != 0 || realpath(INSTALLED_DATA, installed) == nullptr) return false;
   return realpath(".", current) == nullptr || std::strcmp(installed, current) != 0;
 }
 
@@ -69,9 +79,12 @@ static int run_demo() {
   }
   AssetError error = {};
   if (!load_assets(&error)) {
-    if (error.missing && installed_data_elsewhere()) {
+    char installed[PATH_MAX];
+    if (error.missing && installed_data_elsewhere(installed)) {
+      char shown[SHOWN_NAME_CAPACITY];
+      show_name(installed, shown, sizeof shown);
       std::fprintf(stderr, "spandemo: %s: %s (the installed data lies in %s: run spandemo there)\n", error.file,
-                   error.reason, INSTALLED_DATA);
+                   error.reason, shown);
     } else {
       std::fprintf(stderr, "spandemo: %s: %s\n", error.file, error.reason);
     }

@@ -14,6 +14,7 @@
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
 #include "common/standard_streams.h"
+#include "common/version.h"
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
 #include "skipsprite/file_bytes.h"
@@ -91,8 +92,15 @@ static bool read_input(const char* name, FileBytes* file) {
 
 // Prints why an output failed.
 static int refuse_output(const char* name, const OutputFile* output) {
-  return refuse_as_converter(name, output->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE,
-                             output->error);
+  static char cause[OUTPUT_CAUSE_CAPACITY];
+  describe_output_cause(output, cause, sizeof cause);
+  Refusal refusal = {};
+  refusal.kind = output->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE;
+  refusal.error = output->error;
+  refusal.cause = cause;
+  static char reason[REFUSAL_TEXT_CAPACITY];
+  describe_refusal(&refusal, reason, sizeof reason);
+  return refuse(name, reason);
 }
 
 // Writes size bytes as the whole output name; the status to end with.
@@ -528,6 +536,10 @@ static int run_command(int argc, char** argv) {
   const char* command = argv[1];
   if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 || std::strcmp(command, "help") == 0) {
     std::fputs(USAGE, stdout);
+    return EXIT_DONE;
+  }
+  if (std::strcmp(command, "--version") == 0) {
+    std::printf("skipsprite %s\n", PROJECT_VERSION);
     return EXIT_DONE;
   }
   if (std::strcmp(command, "info") == 0) {

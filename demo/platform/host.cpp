@@ -236,7 +236,9 @@ int host_open() {
   }
   if (host.settings.screenshot) {
     if (!output_open(&host.screenshot, host.settings.screenshot_path)) {
-      report_screenshot_failure("create", std::strerror(host.screenshot.error));
+      char cause[OUTPUT_CAUSE_CAPACITY];
+      describe_output_cause(&host.screenshot, cause, sizeof cause);
+      report_screenshot_failure("create", cause);
       return HOST_SCREENSHOT_FAILED;
     }
     host.screenshot_pending = true;
@@ -306,7 +308,8 @@ void host_on_text_mode() {
       output_abandon(&host.screenshot);
       report_screenshot_failure("write", cause);
     } else if (!output_commit(&host.screenshot)) {
-      report_screenshot_failure("write", std::strerror(host.screenshot.error));
+      describe_output_cause(&host.screenshot, cause, sizeof cause);
+      report_screenshot_failure("write", cause);
     }
   }
   if (host.recording_pending) {

@@ -49,9 +49,24 @@ void describe_failure(const Recording* recording, int gif_error, char* reason, i
   std::snprintf(reason, capacity, "%s", text != nullptr ? text : "the GIF encoder failed");
 }
 
-// Hundredths of a second from the start to image k, rounded to the nearest.
-uint64_t hundredths_until(uint64_t image, uint32_t images_per_second) {
-  return (image * HUNDREDTHS_PER_SECOND * 2 + images_per_second) / (uint64_t{2} * images_per_second);
+// Hundredths of a second from the start to picture k, rounded to the nearest.
+uint64_t hundredths_until(uint64_t picture, uint32_t pictures_per_second) {
+  return (picture * HUNDREDTHS_PER_SECOND * 2 + pictures_per_second) / (uint64_t{2} * pictures_per_second);
+}
+
+// When the image that picture k belongs to starts, in hundredths: its own start, rounded, at a pace that
+// gives every picture an image; faster, the start of the slot of MIN_DELAY_HUNDREDTHS it starts in.
+uint64_t image_start(uint64_t picture, uint32_t pictures_per_second) {
+  if (pictures_per_second <= MAX_IMAGES_PER_SECOND) return hundredths_until(picture, pictures_per_second);
+  return picture * MAX_IMAGES_PER_SECOND / pictures_per_second * MIN_DELAY_HUNDREDTHS;
+}
+
+// Keeps a copy of `picture` in `held`, starting at `start`.
+void hold(HeldImage* held, const ShownPicture* picture, uint64_t start) {
+  held->present = true;
+  held->start = start;
+  std::memcpy(held->colours, picture->colours, sizeof held->colours);
+  std::memcpy(held->pixels, picture->pixels, SCREEN_BYTES);
 }
 
 // A colour map over `colours` for giflib, which copies it.
@@ -155,10 +170,9 @@ bool put_image(Recording* recording, const uint8_t pixels[SCREEN_BYTES], const I
   return true;
 }
 
-// Writes `picture` as the next image with `delay`.
-bool put_picture(Recording* recording, const ShownPicture* picture, uint16_t delay) {
-  const uint8_t (&colours)[PALETTE_ENTRIES][3] = picture->colours;
-  const uint8_t* pixels = picture->pixels;
+// Writes the picture of `colours` and `pixels` as the next image with `delay`.
+bool put_picture(Recording* recording, const uint8_t (&colours)[PALETTE_ENTRIES][3], const uint8_t* pixels,
+                 uint16_t delay) {
   const bool first = recording->images == 0;
   if (first) {
     std::memcpy(recording->screen_colours, colours, sizeof colours);
@@ -182,6 +196,29 @@ bool put_picture(Recording* recording, const ShownPicture* picture, uint16_t del
   return true;
 }
 
+// Writes the held image `held`, shown until `end` (hundredths).
+bool put_held(Recording* recording, const HeldImage* held, uint64_t end) {
+  return put_picture(recording, held->colours, held->pixels, static_cast<uint16_t>(end - held->start));
+}
+
+// Writes what is held back: the open image shown until the recording's true end, a last slot shorter than
+// MIN_DELAY_HUNDREDTHS joined to the one before; with no picture added, `picture` alone (delay 0).
+void put_last_images(Recording* recording, const ShownPicture* picture) {
+  if (recording->pictures == 0) {
+    put_picture(recording, picture->colours, picture->pixels, 0);
+    return;
+  }
+  HeldImage* finished = &recording->finished;
+  HeldImage* open = &recording->open;
+  const uint64_t end = hundredths_until(recording->pictures, recording->images_per_second);
+  if (finished->present && end - open->start < MIN_DELAY_HUNDREDTHS) {
+    open->start = finished->start;  // the last picture is the joined slot's image
+    finished->present = false;
+  }
+  if (finished->present && !put_held(recording, finished, open->start)) return;
+  put_held(recording, open, end);
+}
+
 }  // namespace
 
 bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, char* reason,
@@ -189,7 +226,7 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
   std::memset(recording, 0, sizeof *recording);
   recording->images_per_second = images_per_second;
   if (!output_open(&recording->output, name)) {
-    std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
+    describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
     return false;
   }
   int error = 0;
@@ -204,10 +241,17 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
 
 bool recording_add(Recording* recording, const ShownPicture* picture) {
   if (failed(recording)) return false;
-  const uint64_t k = recording->images;
-  const uint32_t rate = recording->images_per_second;
-  const uint64_t delay = hundredths_until(k + 1, rate) - hundredths_until(k, rate);
-  return put_picture(recording, picture, static_cast<uint16_t>(delay));
+  const uint64_t start = image_start(recording->pictures++, recording->images_per_second);
+  HeldImage* open = &recording->open;
+  if (open->present && open->start == start) {
+    hold(open, picture, start);  // the same slot: the later picture is its image
+    return true;
+  }
+  // A new slot: the finished image's delay is known now, and the open one is finished.
+  if (recording->finished.present && !put_held(recording, &recording->finished, open->start)) return false;
+  if (open->present) std::memcpy(&recording->finished, open, sizeof *open);
+  hold(open, picture, start);
+  return true;
 }
 
 bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity) {
@@ -215,7 +259,7 @@ bool recording_finish(Recording* recording, const ShownPicture* picture, char* r
     std::snprintf(reason, capacity, "the recording is not open");
     return false;
   }
-  if (!failed(recording) && recording->images == 0) put_picture(recording, picture, 0);
+  if (!failed(recording)) put_last_images(recording, picture);
   int error = 0;
   const bool closed = EGifCloseFile(recording->gif, &error) == GIF_OK;  // frees the encoder; the stream stays open
   recording->gif = nullptr;
@@ -226,7 +270,7 @@ bool recording_finish(Recording* recording, const ShownPicture* picture, char* r
     return false;
   }
   if (!output_commit(&recording->output)) {
-    std::snprintf(reason, capacity, "%s", std::strerror(recording->output.error));
+    describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
     return false;
   }
   return true;

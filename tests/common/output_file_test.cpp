@@ -414,3 +414,86 @@ TEST_F(OutputFileTest, NamesUpToTheLimitAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a child, as the unprivileged user nobody when the test runs as root, made of opening one output.
+struct RefusedOpen {
+  bool started;         // the child could become that user
+  bool opened;
+  bool folder_refused;
+  std::string cause;    // describe_output_cause's words
+};
+
+// Opens `name` in a forked child that first moves to `working_folder` (when not empty) and, as root,
+// becomes nobody, so that permissions bind it; the child reports back through a pipe.
+RefusedOpen open_as_unprivileged(const std::string& name, const std::string& working_folder) {
+  int report[2];
+  if (pipe(report) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    const bool dropped = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+    if (!dropped || (!working_folder.empty() && chdir(working_folder.c_str()) != 0)) _exit(3);
+    static OutputFile output;
+    const bool opened = output_open(&output, name.c_str());
+    if (opened) output_abandon(&output);
+    char cause[OUTPUT_CAUSE_CAPACITY];
+    describe_output_cause(&output, cause, sizeof cause);
+    const char flags[2] = {opened ? '1' : '0', output.folder_refused ? '1' : '0'};
+    if (write(report[1], flags, 2) != 2 || write(report[1], cause, std::strlen(cause)) < 0) _exit(4);
+    _exit(0);
+  }
+  close(report[1]);
+  std::string got;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got.size() < 2) return {};
+  return {true, got[0] == '1', got[1] == '1', got.substr(2)};
+}
+
+// A folder that may not be written is the cause, named as the output's name gives it (the current
+// folder by its path for a bare name), whether the file is new or exists and may be written; a file that
+// may not be written itself keeps the system's words.
+TEST_F(OutputFileTest, FolderThatRefusesTheFileIsNamedAsTheCause) {
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(path("locked").c_str(), 0755), 0);
+  write_bytes(path("locked/old.spr"), OLD_BYTES);
+  ASSERT_EQ(chmod(path("locked/old.spr").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+  ASSERT_EQ(mkdir(path("open").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(path("open").c_str(), 0777), 0);
+  write_bytes(path("open/read-only.spr"), OLD_BYTES);
+  ASSERT_EQ(chmod(path("open/read-only.spr").c_str(), 0444), 0);
+  const std::string locked_cause = "the folder \"" + path("locked") + "\" is not writable";
+  const struct {
+    const char* label;
+    std::string name;
+    std::string working_folder;
+    bool folder_refused;
+    std::string cause;
+  } cases[] = {
+      {"a new file", path("locked/new.spr"), "", true, locked_cause},
+      {"a file that may be written", path("locked/old.spr"), "", true, locked_cause},
+      {"a bare name in the current folder", "new.spr", path("locked"), true, locked_cause},
+      {"a relative name", "locked/new.spr", folder, true, "the folder \"locked\" is not writable"},
+      {"a file that may not be written", path("open/read-only.spr"), "", false, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RefusedOpen result = open_as_unprivileged(c.name, c.working_folder);
+    if (!result.started) GTEST_SKIP() << "the child could not become the unprivileged user nobody";
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.folder_refused, c.folder_refused);
+    EXPECT_EQ(result.cause, c.cause);
+  }
+  EXPECT_EQ(names_in(path("locked")), std::vector<std::string>({"old.spr"}));
+  EXPECT_EQ(read_bytes(path("locked/old.spr")), OLD_BYTES);
+  EXPECT_EQ(names_in(path("open")), std::vector<std::string>({"read-only.spr"}));
+}
+
+}  // namespace

@@ -211,7 +211,11 @@ run_in "$work/locked" "${as_user[@]}" "$skipconv" small.pcx old.spr
 expect_file_error "a read-only output" "old.spr: cannot create: Permission denied"
 chmod 755 "$work/locked"
 run_in "$work/locked" "${as_user[@]}" "$skipconv" small.pcx new.spr
-expect_file_error "a folder that refuses writing" "new.spr: cannot create: Permission denied"
+expect_file_error "a folder that refuses writing" \
+  "new.spr: cannot create: the folder \"$(realpath "$work/locked")\" is not writable"
+run_in "$work" "${as_user[@]}" "$skipconv" locked/small.pcx locked/new.spr
+expect_file_error "a folder that refuses writing, by its name" \
+  "locked/new.spr: cannot create: the folder \"locked\" is not writable"
 only_names "$work/locked" big.pcx small.pcx old.spr
 
 if [ "$failures" -ne 0 ]; then

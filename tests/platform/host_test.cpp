@@ -585,6 +585,7 @@ TEST_F(Recording, EachKeyCheckAfterTheFirstInGraphicsModeAddsTheFrameThroughItsC
   const std::string path = temp_file("run.gif");
   put_env("SPANDEMO_HOST", "headless");
   put_env("SPANDEMO_PASSES", "100");
+  put_env("SPANDEMO_RATE", "50");  // the fastest pace at which every pass is an image
   put_env("SPANDEMO_RECORD", path.c_str());
   ASSERT_EQ(host_open(), HOST_OK) << host_error();
   EXPECT_EQ(key_pending(), 0);  // text mode: nothing is recorded
@@ -658,7 +659,7 @@ TEST_F(Recording, EachKeyCheckAfterTheFirstInGraphicsModeAddsTheFrameThroughItsC
   EXPECT_TRUE(gif.loops_for_ever);
   ASSERT_TRUE(gif.global_colours);
   ASSERT_EQ(gif.images.size(), std::size(passes));
-  const int delays[] = {1, 2, 1, 2, 1, 2, 1};  // 1/70 s each, rounded so that the sum stays true
+  const int delays[] = {2, 2, 2, 2, 2, 2, 2};  // 1/50 s each
   for (size_t k = 0; k < std::size(passes); ++k) {
     SCOPED_TRACE(passes[k].name);
     const GifImage& image = gif.images[k];

@@ -1,6 +1,11 @@
 // What skipconv and skipsprite tell besides their outputs: a report on standard output that cannot be
 // written is status 1 and one line saying why, and a name in a message stays on the message's one line.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -120,6 +125,47 @@ TEST_F(ProgramMessages, NameWithControlBytesStaysOnTheMessagesLineAndIsUsedAsGiv
   EXPECT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(run_skipconv(folder, {"pic.pcx", name + ".spr"}).status, 0);
   EXPECT_EQ(read_file(path(name + ".spr")), SMALL_SPRITE);
+}
+
+// A folder that refuses writing is named as the cause, by skipconv and by skipsprite alike: by the name
+// given, or by the current folder's path for a bare name. Run as nobody when the test is root's, since
+// permissions do not bind root.
+TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
+  write_file(path("pic.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
+  write_file(path("pic.spr"), SMALL_SPRITE);
+  ASSERT_EQ(mkdir(path("locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  char canonical[PATH_MAX];
+  ASSERT_NE(realpath(path("locked").c_str(), canonical), nullptr);
+  const std::string by_name = ": cannot create: the folder \"locked\" is not writable\n";
+  const std::string by_path = std::string(": cannot create: the folder \"") + canonical + "\" is not writable\n";
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::string working_folder;  // inside the test's folder, "" for the folder itself
+    std::string errors;
+  } cases[] = {
+      {SKIPCONV_PATH, {"pic.pcx", "locked/w.spr"}, "", "skipconv: locked/w.spr" + by_name},
+      {SKIPCONV_PATH, {"../pic.pcx", "w.spr"}, "locked", "skipconv: w.spr" + by_path},
+      {SKIPSPRITE_PATH, {"convert", "pic.pcx", "locked/w.spr"}, "", "skipsprite: locked/w.spr" + by_name},
+      {SKIPSPRITE_PATH, {"show", "pic.spr", "locked/w.png"}, "", "skipsprite: locked/w.png" + by_name},
+      {SKIPSPRITE_PATH, {"convert", "../pic.pcx", "w.spr"}, "locked", "skipsprite: w.spr" + by_path},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
+    std::vector<std::string> args = c.args;
+    std::string program = c.program;
+    if (geteuid() == 0) {
+      args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", c.program});
+      program = "/usr/bin/setpriv";
+    }
+    const ProgramRun run = run_program(program, c.working_folder.empty() ? folder : path(c.working_folder), args);
+    if (run.status == 127) GTEST_SKIP() << "setpriv could not run the program as nobody";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+  EXPECT_TRUE(list_folder(path("locked")).empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "common/sprite_sheet.h"
+#include "common/version.h"
 #include "tests/skipsprite/skipsprite_test_support.h"
 
 namespace {
@@ -649,6 +650,14 @@ TEST_F(SkipspriteProgram, HelpListsEveryCommandOnStandardOutput) {
                               "  background PICTURE back.bin", "  convert PICTURE OUT.spr"})
     EXPECT_NE(run.output.find(command), std::string::npos) << command;
   EXPECT_EQ(run_skipsprite(folder, {}).errors, run.output);
+}
+
+TEST_F(SkipspriteProgram, VersionIsTheProjectsOnStandardOutput) {
+  const ProgramRun run = run_skipsprite(folder, {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, std::string("skipsprite ") + PROJECT_VERSION + "\n");
+  EXPECT_TRUE(list_folder(folder).empty());
 }
 
 }  // namespace

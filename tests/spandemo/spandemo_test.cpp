@@ -452,10 +452,10 @@ TEST_F(SpandemoScreenshot, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
   fs::create_directory(folder);
   const struct {
     std::string path;
-    const char* cause;
+    std::string cause;
     bool as_nobody;
   } cases[] = {
-      {locked + "/shot.png", "Permission denied", true},
+      {locked + "/shot.png", "the folder \"" + locked + "\" is not writable", true},
       {root + "/missing/shot.png", "No such file or directory", false},
       {plain + "/shot.png", "Not a directory", false},
       {folder, "Is a directory", false},
@@ -535,12 +535,13 @@ using SpandemoRecording = Spandemo;
 const char RECORDED_MOUSE[] = "0,0 639,199 320,100 101,30 500,150 320,100 320,100";
 constexpr int RECORDED_POSITIONS[][2] = {{0, 0}, {319, 199}, {160, 100}, {50, 30}, {250, 150}, {160, 100}, {160, 100}};
 
+// At 50 passes a second and slower, every pass is an image.
 TEST_F(SpandemoRecording, ImageKIsTheFrameOfPassKThroughTheDemoPalette) {
   const std::string gif_path = root + "/run.gif";
   const int passes = 23;
   const ProgramRun result = run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(passes),
-                                 std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE, "SPANDEMO_SCREENSHOT=" + shot(),
-                                 "SPANDEMO_RECORD=" + gif_path});
+                                 "SPANDEMO_RATE=50", std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE,
+                                 "SPANDEMO_SCREENSHOT=" + shot(), "SPANDEMO_RECORD=" + gif_path});
   static IndexedPicture last;
   ASSERT_NO_FATAL_FAILURE(expect_clean_run(result, &last));
   static RecordedGif gif;
@@ -564,19 +565,86 @@ TEST_F(SpandemoRecording, ImageKIsTheFrameOfPassKThroughTheDemoPalette) {
   EXPECT_EQ(compare_pictures(gif.images.back().screen.data(), last.pixels), "");
 }
 
+// Faster than 50 passes a second (here the default, 70), each 2-hundredths slot of the recording shows
+// the last pass that starts in it: pass k starts at k / 70 s, in slot floor(k * 50 / 70).
+TEST_F(SpandemoRecording, FasterPassesGiveEachSlotTheLastPassThatStartsInIt) {
+  const std::string gif_path = root + "/run.gif";
+  const ProgramRun result = run({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=23",
+                                 std::string("SPANDEMO_MOUSE=") + RECORDED_MOUSE, "SPANDEMO_SCREENSHOT=" + shot(),
+                                 "SPANDEMO_RECORD=" + gif_path});
+  static IndexedPicture last;
+  ASSERT_NO_FATAL_FAILURE(expect_clean_run(result, &last));
+  static RecordedGif gif;
+  ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+  // Slots 0 to 15 of the 23 passes' 33 hundredths; the last, from 30, holds 3.
+  const int kept[] = {1, 2, 4, 5, 6, 8, 9, 11, 12, 13, 15, 16, 18, 19, 20, 22};
+  ASSERT_EQ(gif.images.size(), std::size(kept));
+  static uint8_t want[PICTURE_BYTES];
+  for (size_t j = 0; j < std::size(kept); ++j) {
+    SCOPED_TRACE("image " + std::to_string(j) + ", pass " + std::to_string(kept[j]));
+    const int k = kept[j];
+    const auto& mouse = RECORDED_POSITIONS[k % std::size(RECORDED_POSITIONS)];
+    paint_expected_frame(files, k % FRAME_COUNT, mouse[0], mouse[1], want);
+    EXPECT_EQ(compare_pictures(gif.images[j].screen.data(), want), "");
+    EXPECT_EQ(gif.images[j].delay, j + 1 < std::size(kept) ? 2 : 3);
+  }
+  EXPECT_EQ(compare_pictures(gif.images.back().screen.data(), last.pixels), "");
+}
+
+// Every delay is one that players show as given, 2 hundredths or more, and together they are the
+// recording's true length, round(passes * 100 / rate) hundredths, however fast the passes come.
+TEST_F(SpandemoRecording, EveryDelayIsAtLeastTwoHundredthsAndTheyAddUpToTheTrueLength) {
+  const struct {
+    const char* rate;  // SPANDEMO_RATE, or null for the headless default (unpaced: 70 a second recorded)
+    int passes;
+    size_t images;
+    int length;        // hundredths
+  } cases[] = {
+      {nullptr, 200, 143, 286},
+      {"1000", 250, 12, 25},   // the 13th slot, from 24, would hold 1: it joins the 12th
+      {"1000", 300, 15, 30},
+      {"10", 5, 5, 50},        // every pass an image
+  };
+  const std::string gif_path = root + "/run.gif";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("rate ") + (c.rate != nullptr ? c.rate : "(unset)") + ", " + std::to_string(c.passes) +
+                 " passes");
+    std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(c.passes),
+                                         "SPANDEMO_RECORD=" + gif_path};
+    if (c.rate != nullptr) settings.push_back(std::string("SPANDEMO_RATE=") + c.rate);
+    const ProgramRun result = run(settings);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0) << result.err;
+    static RecordedGif gif;
+    ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+    EXPECT_EQ(gif.images.size(), c.images);
+    int length = 0;
+    for (const GifImage& image : gif.images) {
+      EXPECT_GE(image.delay, 2);
+      length += image.delay;
+    }
+    EXPECT_EQ(length, c.length);
+  }
+}
+
 TEST_F(SpandemoRecording, DelaysFollowTheRateAndAddUpToItsTime) {
   const struct {
     const char* rate;  // SPANDEMO_RATE, or null for the headless default (unpaced)
     int passes;
     std::vector<int> delays;  // hundredths of a second, image by image
   } cases[] = {
-      // Unpaced, a pass is one refresh of the display, 1/70 s: the rounding never lets the sum drift.
-      {nullptr, 12, {1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 2, 1}},
-      {"max", 5, {1, 2, 1, 2, 1}},
-      {"70", 5, {1, 2, 1, 2, 1}},
+      // Unpaced, a pass is one refresh of the display, 1/70 s: faster than 50 a second, so one image for
+      // each 2 hundredths, the last until the true end (12 passes: 17 hundredths).
+      {nullptr, 12, {2, 2, 2, 2, 2, 2, 2, 3}},
+      {"max", 5, {2, 2, 3}},
+      {"70", 5, {2, 2, 3}},
+      // At 50 a second and slower every pass is an image, rounded so that the sum never drifts.
+      {"50", 4, {2, 2, 2, 2}},
       {"35", 8, {3, 3, 3, 2, 3, 3, 3, 3}},
       {"30", 7, {3, 4, 3, 3, 4, 3, 3}},
-      {"1000", 9, {0, 0, 0, 0, 1, 0, 0, 0, 0}},
+      {"10", 3, {10, 10, 10}},
+      // Shorter than 2 hundredths in all: one image, the last pass, for that time.
+      {"1000", 9, {1}},
       {"50", 0, {0}},  // no pass: the picture at the end, the cleared frame, alone
   };
   const std::string gif_path = root + "/run.gif";
@@ -606,11 +674,11 @@ TEST_F(SpandemoRecording, ThatCannotBeCreatedEndsTheDemoAtOnceBeforeAnyPass) {
   fs::create_directory(folder);
   const struct {
     std::string path;
-    const char* cause;
+    std::string cause;
     bool as_nobody;   // the folder refuses writing to the unprivileged user (and to its owner, unless root)
     bool screenshot;  // a screenshot is asked for too: its output, opened first, is given up
   } cases[] = {
-      {locked + "/run.gif", "Permission denied", true, false},
+      {locked + "/run.gif", "the folder \"" + locked + "\" is not writable", true, false},
       {root + "/missing/run.gif", "No such file or directory", false, true},
       {folder, "Is a directory", false, true},
   };
@@ -871,7 +939,7 @@ TEST_F(SpandemoCapacity, WarningWithStandardDescriptorsClosedStaysOutOfTheScreen
     fs::remove(gif_path);
     const ProgramRun result =
         run_with({"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(WARNED_FRAME + 1),
-                  "SPANDEMO_MOUSE=320,100", "SPANDEMO_SCREENSHOT=" + shot(), "SPANDEMO_RECORD=" + gif_path},
+                  "SPANDEMO_RATE=50", "SPANDEMO_MOUSE=320,100", "SPANDEMO_SCREENSHOT=" + shot(), "SPANDEMO_RECORD=" + gif_path},
                  RunLimits{NO_FILE_SIZE_LIMIT, false, c.closed});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0);
