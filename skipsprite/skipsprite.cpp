@@ -97,18 +97,23 @@ static int refuse_output(const char* name, const OutputFile* output) {
                              output->error);
 }
 
+// Writes size bytes into the output opened as name, and commits it; the status to end with.
+static int finish_output(OutputFile* output, const char* name, const uint8_t* bytes, uint32_t size) {
+  if (size != 0 && std::fwrite(bytes, 1, size, output->stream) != size) {
+    output->failure = OUTPUT_CANNOT_WRITE;
+    output->error = errno;
+    output_abandon(output);
+    return refuse_output(name, output);
+  }
+  if (!output_commit(output)) return refuse_output(name, output);
+  return EXIT_DONE;
+}
+
 // Writes size bytes as the whole output name; the status to end with.
 static int write_output(const char* name, const uint8_t* bytes, uint32_t size) {
   OutputFile output;
   if (!output_open(&output, name)) return refuse_output(name, &output);
-  if (size != 0 && std::fwrite(bytes, 1, size, output.stream) != size) {
-    output.failure = OUTPUT_CANNOT_WRITE;
-    output.error = errno;
-    output_abandon(&output);
-    return refuse_output(name, &output);
-  }
-  if (!output_commit(&output)) return refuse_output(name, &output);
-  return EXIT_DONE;
+  return finish_output(&output, name, bytes, size);
 }
 
 // The name of a PNG beside the named picture: its ".pcx" (in any case) replaced, else ".png" added.
@@ -448,15 +453,15 @@ static int show(int argc, char** argv) {
   return status;
 }
 
-// Whether the named file holds one sprite and is no sheet: a regular file (through links) whose bytes walk
-// as exactly one complete sprite and whose size is not a sheet's. Such a name as the sheet to write is
-// most likely a frame too many (a glob that also matched the frames' neighbour), so it is never replaced.
-static bool is_lone_sprite(const char* name, int32_t* size) {
+// Whether the regular file at path holds one sprite and is no sheet: its bytes walk as exactly one
+// complete sprite and its size is not a sheet's. Such a file named as the sheet to write is most likely a
+// frame too many (a glob over the frames that also took their neighbour), so it is never replaced.
+static bool is_lone_sprite(const char* path, int32_t* size) {
   struct stat status;
-  if (stat(name, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == SPRITE_SHEET_SIZE ||
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == SPRITE_SHEET_SIZE ||
       status.st_size > MAX_INPUT_BYTES)
     return false;
-  FileBytes file = read_file_bytes(name);
+  FileBytes file = read_file_bytes(path);
   if (file.failure != FILE_OK) return false;
   const SpriteWalk walk = walk_sprite_fields(file.bytes, file.size);
   const bool lone = walk.ending == WALK_COMPLETE && walk.end == file.size;
@@ -465,20 +470,29 @@ static bool is_lone_sprite(const char* name, int32_t* size) {
   return lone;
 }
 
+// Writes the sheet as the output name, unless that replaces a lone sprite; the status to end with. A name
+// written in place (a descriptor, a device) replaces no file and is not looked at.
+static int write_sheet(const char* name, const uint8_t* sheet_bytes) {
+  OutputFile output;
+  if (!output_open(&output, name)) return refuse_output(name, &output);
+  int32_t sprite_size = 0;
+  if (output.replaces && is_lone_sprite(output.target, &sprite_size)) {
+    output_abandon(&output);
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "is a sprite of %d bytes, not a sheet, and is not replaced by one; remove it first, or name "
+                  "another file for the sheet", sprite_size);
+    return refuse(name, reason);
+  }
+  return finish_output(&output, name, sheet_bytes, SPRITE_SHEET_SIZE);
+}
+
 // sheet FRAME0 ... FRAME9 SHEET.
 static int sheet(int argc, char** argv) {
   CommandLine line;
   int status = EXIT_USAGE;
   if (!parse_command_line(argc, argv, 0, &line, &status)) return status;
   if (line.name_count != FRAME_COUNT + 1) return usage_error("sheet takes ten frame files and the sheet to write");
-  int32_t sprite_size = 0;
-  if (is_lone_sprite(line.names[FRAME_COUNT], &sprite_size)) {
-    char reason[256];
-    std::snprintf(reason, sizeof reason,
-                  "is a sprite of %d bytes, not a sheet, and is not replaced by one; remove it first, or name "
-                  "another file for the sheet", sprite_size);
-    return refuse(line.names[FRAME_COUNT], reason);
-  }
   FileBytes files[FRAME_COUNT];
   const uint8_t* frames[FRAME_COUNT];
   int32_t sizes[FRAME_COUNT];
@@ -493,7 +507,7 @@ static int sheet(int argc, char** argv) {
   status = EXIT_REFUSED;
   if (read == FRAME_COUNT) {
     if (assemble_sheet(frames, sizes, sheet_bytes, &problem)) {
-      status = write_output(line.names[FRAME_COUNT], sheet_bytes, SPRITE_SHEET_SIZE);
+      status = write_sheet(line.names[FRAME_COUNT], sheet_bytes);
     } else {
       char reason[192];
       if (problem.fault == FRAME_NOT_A_SPRITE)
