@@ -3,6 +3,7 @@
 // through convert, palette and show, and check_demo_data on the sheets that skipsprite sheet makes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -595,6 +596,11 @@ TEST_F(SkipspriteProgram, SilentRoutesAreRefusedWithTheReasonAndWriteNothing) {
   routes.push_back({"sheet onto an eleventh sprite", glob,
                     "skipsprite: g.spr: is a sprite of 8 bytes, not a sheet, and is not replaced by one; remove it "
                     "first, or name another file for the sheet\n", "g.spr"});
+  ASSERT_EQ(symlink("g.spr", path("link.spr").c_str()), 0);
+  glob.back() = "link.spr";
+  routes.push_back({"sheet onto a link to a sprite", glob,
+                    "skipsprite: link.spr: is a sprite of 8 bytes, not a sheet, and is not replaced by one; remove "
+                    "it first, or name another file for the sheet\n", "g.spr"});
 
   for (const Route& r : routes) {
     SCOPED_TRACE(r.what);
