@@ -79,6 +79,30 @@ ForeignFormat find_foreign_format(const uint8_t* block, uint32_t size) {
   return FOREIGN_NONE;
 }
 
+bool pcx_holds_indices(const PcxHeader* header) {
+  return header->bits_per_pixel == PCX_INDEX_BITS && header->planes == PCX_INDEX_PLANES;
+}
+
+void describe_pcx_layout(const PcxHeader* header, char* text, int capacity) {
+  if (capacity <= 0) return;
+  const size_t size = static_cast<size_t>(capacity);
+  const unsigned bits_per_pixel = header->bits_per_pixel;
+  const unsigned planes = header->planes;
+  const char* plane_noun = planes == 1 ? "plane" : "planes";
+  const char* bit_noun = bits_per_pixel == 1 ? "bit" : "bits";
+  const unsigned bits = bits_per_pixel * planes;
+  if (bits_per_pixel == 8 && planes == 3)
+    snprintf(text, size, "%u %s of %u %s (a 24-bit picture)", planes, plane_noun, bits_per_pixel, bit_noun);
+  else if (bits_per_pixel == 8 && planes == 4)
+    snprintf(text, size, "%u %s of %u %s (a 24-bit picture with an alpha plane)", planes, plane_noun,
+             bits_per_pixel, bit_noun);
+  else if (bits >= 1 && bits < 8)
+    snprintf(text, size, "%u %s of %u %s (a %u-colour picture)", planes, plane_noun, bits_per_pixel, bit_noun,
+             1u << bits);
+  else
+    snprintf(text, size, "%u %s of %u %s", planes, plane_noun, bits_per_pixel, bit_noun);
+}
+
 uint16_t pcx_width(const PcxHeader* header) {
   return static_cast<uint16_t>(header->xmax - header->xmin + 1);
 }

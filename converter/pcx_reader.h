@@ -100,6 +100,15 @@ uint16_t pcx_height(const PcxHeader* header);
 // Which other format's signature the size bytes at block start with (FOREIGN_NONE for none).
 ForeignFormat find_foreign_format(const uint8_t* block, uint32_t size);
 
+// Whether a header gives the one pixel layout the reader decodes as what it is: one plane of 8-bit
+// colour indices (a 256-colour picture). Any other layout still decodes, as if it were that one.
+bool pcx_holds_indices(const PcxHeader* header);
+
+// Writes what a header's pixel layout holds, without a line end, into text (capacity bytes, cut short
+// to fit), for example "4 planes of 8 bits (a 24-bit picture with an alpha plane)" or
+// "1 plane of 1 bit (a 2-colour picture)".
+void describe_pcx_layout(const PcxHeader* header, char* text, int capacity);
+
 // Decodes the next line of input into row (width bytes). Codes are taken until bytes_per_line pixels are
 // produced; a run is produced whole, and pixels past width are dropped, never carried into the next line.
 // Once the data is used up every code acts as a run of 63 pixels of 255. Pixels of the row that the line

@@ -51,27 +51,26 @@ static void print_refusal(const Refusal* refusal, const char* name) {
   fprintf(stderr, "skipconv: %s: %s\n", name, reason);
 }
 
-// Writes "1 plane" or "4 planes" into out (size bytes): a count with its noun, plural when not 1.
-static void count_words(char* out, size_t size, uint32_t count, const char* one, const char* many) {
-  snprintf(out, size, "%u %s", count, count == 1 ? one : many);
-}
-
-// Writes what a header's pixel layout holds into out (size bytes), for example
-// "4 planes of 8 bits (a 24-bit picture with an alpha plane)" or "1 plane of 1 bit (a 2-colour picture)".
-static void describe_pixel_layout(char* out, size_t size, uint8_t bits_per_pixel, uint8_t planes) {
-  char plane_words[32];
-  char bit_words[32];
-  count_words(plane_words, sizeof plane_words, planes, "plane", "planes");
-  count_words(bit_words, sizeof bit_words, bits_per_pixel, "bit", "bits");
-  const uint32_t bits = static_cast<uint32_t>(bits_per_pixel) * planes;
-  if (bits_per_pixel == 8 && planes == 3) {
-    snprintf(out, size, "%s of %s (a 24-bit picture)", plane_words, bit_words);
-  } else if (bits_per_pixel == 8 && planes == 4) {
-    snprintf(out, size, "%s of %s (a 24-bit picture with an alpha plane)", plane_words, bit_words);
-  } else if (bits >= 1 && bits < 8) {
-    snprintf(out, size, "%s of %s (a %u-colour picture)", plane_words, bit_words, 1u << bits);
-  } else {
-    snprintf(out, size, "%s of %s", plane_words, bit_words);
+// Writes what to run instead for a picture of another format, named name, into out (size bytes):
+// skipsprite takes an indexed PNG as a sprite, and a PNG, GIF or JPEG into the demo's data; a BMP
+// becomes a PNG first.
+static void describe_foreign_next_step(ForeignFormat format, const char* name, char* out, size_t size) {
+  out[0] = '\0';
+  switch (format) {
+    case FOREIGN_NONE:
+      break;
+    case FOREIGN_PNG:
+      snprintf(out, size, "convert it with `skipsprite convert %s SPRITE.spr` (an indexed PNG) or `skipsprite data`",
+               name);
+      break;
+    case FOREIGN_GIF:
+    case FOREIGN_JPEG:
+      snprintf(out, size, "make the demo's data from it with `skipsprite data`");
+      break;
+    case FOREIGN_BMP:
+      snprintf(out, size, "save it as a PNG with `convert %s PNG32:picture.png` and give that to `skipsprite data`",
+               name);
+      break;
   }
 }
 
@@ -82,8 +81,10 @@ static void warn_about_header(const PcxFindings* findings, const char* name) {
   if (!findings->header_read) return;
   const PcxHeader* header = &findings->header;
   if (findings->foreign != FOREIGN_NONE) {
+    static char next_step[2 * SHOWN_NAME_CAPACITY];
+    describe_foreign_next_step(findings->foreign, name, next_step, sizeof next_step);
     fprintf(stderr, "skipconv: %s: warning: the file starts like a %s picture, not a PCX: it was decoded as "
-            "a 256-colour PCX anyway\n", name, FOREIGN_FORMAT_NAMES[findings->foreign]);
+            "a 256-colour PCX anyway; %s\n", name, FOREIGN_FORMAT_NAMES[findings->foreign], next_step);
   }
   if (findings->header_bytes < PCX_HEADER_SIZE) {
     fprintf(stderr, "skipconv: %s: warning: the file holds %u of the PCX header's %u bytes: the missing bytes "
@@ -99,9 +100,9 @@ static void warn_about_header(const PcxFindings* findings, const char* name) {
     fprintf(stderr, "skipconv: %s: warning: the header gives encoding %u, not %u (run-length): the data was "
             "decoded as run-length codes anyway\n", name, header->encoding, PCX_RUN_LENGTH_ENCODING);
   }
-  if (header->bits_per_pixel != PCX_INDEX_BITS || header->planes != PCX_INDEX_PLANES) {
+  if (!pcx_holds_indices(header)) {
     char layout[128];
-    describe_pixel_layout(layout, sizeof layout, header->bits_per_pixel, header->planes);
+    describe_pcx_layout(header, layout, sizeof layout);
     fprintf(stderr, "skipconv: %s: warning: %s, not one plane of 8 bits (256 colours): it was decoded as "
             "one 8-bit plane anyway\n", name, layout);
   }

@@ -26,7 +26,14 @@ PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPi
     return PICTURE_OK;
   }
   if (size < 1 || bytes[0] != PCX_MANUFACTURER) return PICTURE_UNKNOWN_KIND;
-  IndexedImage image = read_pcx_memory(bytes, static_cast<size_t>(size), &picture->pcx_refusal);
+  IndexedImage image = read_pcx_memory(bytes, static_cast<size_t>(size), &picture->pcx_refusal, &picture->pcx_findings);
+  // Another layout decodes to bytes that are no colour indices: refused before any other reason.
+  const PcxFindings* findings = &picture->pcx_findings;
+  if (findings->header_read &&
+      (findings->header_bytes < PCX_HEADER_SIZE || !pcx_holds_indices(&findings->header))) {
+    free_indexed_image(&image);
+    return PICTURE_PCX_NOT_INDEXED;
+  }
   if (image.pixels == nullptr) return PICTURE_PCX_FAILED;
   picture->width = image.width;
   picture->height = image.height;

@@ -1,5 +1,6 @@
 // Pictures of colour indices from either kind of file the tools take: an indexed PNG (libpng) or an 8-bit
-// PCX (the converter's reader), with the palette the file carries and its default transparent index.
+// PCX in one plane (the converter's reader), with the palette the file carries and its default
+// transparent index. A PCX of any other layout is refused here, where the converter decodes it anyway.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ enum PictureResult : uint8_t {
   PICTURE_UNKNOWN_KIND,  // neither the PNG signature nor the PCX manufacturer byte
   PICTURE_PNG_FAILED,    // png_result says why
   PICTURE_PCX_FAILED,    // pcx_refusal says why
+  PICTURE_PCX_NOT_INDEXED,  // a PCX header that is cut short or gives another layout than one 8-bit
+                            // plane (pcx_findings says which): its pixels are no colour indices
 };
 
 // A picture: width x height indices, rows top first, in a heap block that belongs to the caller
@@ -30,6 +33,7 @@ struct IndexedPicture {
   PngReadResult png_result;
   char png_message[PNG_MESSAGE_CAPACITY];
   Refusal pcx_refusal;
+  PcxFindings pcx_findings;     // what the PCX reader noticed, for a PCX
 };
 
 // Reads the picture held in size bytes; pixels stays null unless the result is PICTURE_OK.

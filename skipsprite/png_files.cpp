@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,66 @@ const uint32_t PNG_WRITE_HEIGHT_MAX = PNG_USER_HEIGHT_MAX;
 
 bool is_png(const uint8_t* bytes, int32_t size) {
   return size >= PNG_SIGNATURE_BYTES && png_sig_cmp(bytes, 0, PNG_SIGNATURE_BYTES) == 0;
+}
+
+// The PNG bytes that libpng's reader takes its input from, as it goes.
+struct PngSource {
+  const uint8_t* next;
+  size_t left;
+};
+
+// libpng's read callback over a PngSource; running out is an error, as a cut file is.
+static void read_from_source(png_structp png, png_bytep out, size_t count) {
+  PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->left) png_error(png, "the file ends early");
+  std::memcpy(out, source->next, count);
+  source->next += count;
+  source->left -= count;
+}
+
+// libpng's error callback: back to the setjmp in read_stored_palette. Its warnings are not printed.
+[[noreturn]] static void stop_reading(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void ignore_warning(png_structp, png_const_charp) {}
+
+// Takes the PLTE and tRNS entries as the file stores them into png (palette, alpha, entries). libpng's
+// simplified reader converts a palette to sRGB through the file's gAMA, cHRM or iCCP chunk, so the colours
+// a painter chose come from the chunks themselves, read up to the image data without any transform.
+static bool read_stored_palette(const uint8_t* bytes, int32_t size, IndexedPng* png) {
+  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_reading, ignore_warning);
+  if (reader == nullptr) return false;
+  png_infop info = png_create_info_struct(reader);
+  if (info == nullptr) {
+    png_destroy_read_struct(&reader, nullptr, nullptr);
+    return false;
+  }
+  PngSource source = {bytes, static_cast<size_t>(size)};
+  if (setjmp(png_jmpbuf(reader))) {
+    png_destroy_read_struct(&reader, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(reader, &source, read_from_source);
+  png_read_info(reader, info);
+  png_colorp entries = nullptr;
+  int entry_count = 0;
+  if (png_get_PLTE(reader, info, &entries, &entry_count) == 0 || entry_count > PALETTE_ENTRIES) {
+    png_destroy_read_struct(&reader, &info, nullptr);
+    return false;
+  }
+  png_bytep alpha = nullptr;
+  int alpha_count = 0;
+  if (png_get_tRNS(reader, info, &alpha, &alpha_count, nullptr) == 0) alpha_count = 0;
+  std::memset(png->palette.rgb, 0, sizeof png->palette.rgb);
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    if (i < entry_count) {
+      png->palette.rgb[i][0] = entries[i].red;
+      png->palette.rgb[i][1] = entries[i].green;
+      png->palette.rgb[i][2] = entries[i].blue;
+    }
+    png->alpha[i] = i < entry_count && i < alpha_count ? alpha[i] : 255;
+  }
+  png->entries = entry_count;
+  png_destroy_read_struct(&reader, &info, nullptr);
+  return true;
 }
 
 PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png) {
@@ -54,10 +115,12 @@ PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_
   }
   png->width = static_cast<uint16_t>(image.width);
   png->height = static_cast<uint16_t>(image.height);
-  png->entries = static_cast<int>(image.colormap_entries);
-  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
-    for (int c = 0; c < 3; ++c) png->palette.rgb[i][c] = colormap[4 * i + c];
-    png->alpha[i] = i < png->entries ? colormap[4 * i + 3] : 255;
+  // The pixels are the file's own indices; the colours are taken as stored, not as converted for sRGB.
+  if (!read_stored_palette(bytes, size, png)) {
+    std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "its palette cannot be read");
+    std::free(png->pixels);
+    png->pixels = nullptr;
+    return PNG_BROKEN;
   }
   return PNG_READ_OK;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "common/output_file.h"
 #include "common/screen.h"
@@ -103,18 +105,47 @@ static int refuse_output(const char* name, const OutputFile* output) {
   return refuse(name, reason);
 }
 
+// Writes size bytes into the output opened as name, and commits it; the status to end with.
+static int finish_output(OutputFile* output, const char* name, const uint8_t* bytes, uint32_t size) {
+  if (size != 0 && std::fwrite(bytes, 1, size, output->stream) != size) {
+    output->failure = OUTPUT_CANNOT_WRITE;
+    output->error = errno;
+    output_abandon(output);
+    return refuse_output(name, output);
+  }
+  if (!output_commit(output)) return refuse_output(name, output);
+  return EXIT_DONE;
+}
+
 // Writes size bytes as the whole output name; the status to end with.
 static int write_output(const char* name, const uint8_t* bytes, uint32_t size) {
   OutputFile output;
   if (!output_open(&output, name)) return refuse_output(name, &output);
-  if (size != 0 && std::fwrite(bytes, 1, size, output.stream) != size) {
-    output.failure = OUTPUT_CANNOT_WRITE;
-    output.error = errno;
-    output_abandon(&output);
-    return refuse_output(name, &output);
+  return finish_output(&output, name, bytes, size);
+}
+
+// The name of a PNG beside the named picture: its ".pcx" (in any case) replaced, else ".png" added.
+static void png_name_beside(const char* name, char* out, size_t size) {
+  const size_t length = std::strlen(name);
+  const size_t kept = length >= 4 && strcasecmp(name + length - 4, ".pcx") == 0 ? length - 4 : length;
+  std::snprintf(out, size, "%.*s.png", static_cast<int>(kept), name);
+}
+
+// Why a PCX whose pixels are no colour indices is refused, and what to do instead, into reason.
+static void describe_pcx_not_indexed(const char* name, const PcxFindings* findings, char* reason, size_t size) {
+  if (findings->header_bytes < PCX_HEADER_SIZE) {
+    std::snprintf(reason, size, "the file holds %u of the PCX header's %u bytes: it is cut short, or no PCX picture",
+                  findings->header_bytes, PCX_HEADER_SIZE);
+    return;
   }
-  if (!output_commit(&output)) return refuse_output(name, &output);
-  return EXIT_DONE;
+  char layout[128];
+  describe_pcx_layout(&findings->header, layout, sizeof layout);
+  static char png_name[SHOWN_NAME_CAPACITY];
+  png_name_beside(name, png_name, sizeof png_name);
+  std::snprintf(reason, size,
+                "a PCX of %s, not one plane of 8 bits (256 colours), so its pixels are no colour indices; save it "
+                "as a PNG with `convert %s PNG32:%s` and make the demo's data with `skipsprite data`",
+                layout, name, png_name);
 }
 
 // Reads the named picture; false after printing why it cannot be.
@@ -123,7 +154,7 @@ static bool read_picture(const char* name, IndexedPicture* picture) {
   if (!read_input(name, &file)) return false;
   const PictureResult result = read_indexed_picture(file.bytes, file.size, picture);
   free_file_bytes(&file);
-  char reason[256];
+  static char reason[3 * SHOWN_NAME_CAPACITY];
   switch (result) {
     case PICTURE_OK: return true;
     case PICTURE_UNKNOWN_KIND: std::snprintf(reason, sizeof reason, "neither a PNG nor a PCX picture"); break;
@@ -142,6 +173,7 @@ static bool read_picture(const char* name, IndexedPicture* picture) {
         std::snprintf(reason, sizeof reason, "not a readable PNG: %s", picture->png_message);
       break;
     case PICTURE_PCX_FAILED: describe_refusal(&picture->pcx_refusal, reason, sizeof reason); break;
+    case PICTURE_PCX_NOT_INDEXED: describe_pcx_not_indexed(name, &picture->pcx_findings, reason, sizeof reason); break;
   }
   refuse(name, reason);
   return false;
@@ -244,8 +276,20 @@ static int info_sprite(const char* name) {
     std::printf("demo: can draw it\n");
   else
     std::printf("demo: cannot draw it: %s (at byte %d)\n", walk_reason(walk.ending), walk.end);
+  // The verdict a script checks by the status: the file is one whole sprite, no more and no less.
+  char problem[128] = "";
+  if (fields.ending != WALK_COMPLETE)
+    std::snprintf(problem, sizeof problem, "not a complete sprite: the file ends inside it, at byte %d", fields.end);
+  else if (fields.end != file.size)
+    std::snprintf(problem, sizeof problem, "not a complete sprite: %d %s its end at byte %d",
+                  file.size - fields.end, file.size - fields.end == 1 ? "byte follows" : "bytes follow", fields.end);
   free_file_bytes(&file);
-  return EXIT_DONE;
+  if (problem[0] == '\0') {
+    std::printf("verdict: a complete sprite\n");
+    return EXIT_DONE;
+  }
+  std::printf("verdict: %s\n", problem);
+  return refuse(name, problem);
 }
 
 // info --sheet SHEET: the ten slots and which frames are not complete sprites within them.
@@ -276,15 +320,21 @@ static int info_sheet(const char* name) {
     }
     std::printf("frame %d bytes, padding %d\n", walk.end, slot - walk.end);
   }
+  free_file_bytes(&file);
   if (bad_count == 0) {
     std::printf("incomplete frames: none\n");
-  } else {
-    std::printf("incomplete frames:");
-    for (int i = 0; i < bad_count; ++i) std::printf(" %d", bad[i]);
-    std::printf("\n");
+    return EXIT_DONE;
   }
-  free_file_bytes(&file);
-  return EXIT_DONE;
+  // The list is the verdict; a script learns it from the status, and standard error says it once more.
+  char frames[4 * FRAME_COUNT] = "";
+  for (int i = 0; i < bad_count; ++i)
+    std::snprintf(frames + std::strlen(frames), sizeof frames - std::strlen(frames), " %d", bad[i]);
+  std::printf("incomplete frames:%s\n", frames);
+  char reason[160];
+  std::snprintf(reason, sizeof reason, "not a complete sheet: %s within %s:%s",
+                bad_count == 1 ? "1 frame is not a complete sprite" : "frames are not complete sprites",
+                bad_count == 1 ? "its slot" : "their slots", frames);
+  return refuse(name, reason);
 }
 
 // The colours show uses: the --palette file's, else grey levels; false after printing why not.
@@ -411,6 +461,40 @@ static int show(int argc, char** argv) {
   return status;
 }
 
+// Whether the regular file at path holds one sprite and is no sheet: its bytes walk as exactly one
+// complete sprite and its size is not a sheet's. Such a file named as the sheet to write is most likely a
+// frame too many (a glob over the frames that also took their neighbour), so it is never replaced.
+static bool is_lone_sprite(const char* path, int32_t* size) {
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == SPRITE_SHEET_SIZE ||
+      status.st_size > MAX_INPUT_BYTES)
+    return false;
+  FileBytes file = read_file_bytes(path);
+  if (file.failure != FILE_OK) return false;
+  const SpriteWalk walk = walk_sprite_fields(file.bytes, file.size);
+  const bool lone = walk.ending == WALK_COMPLETE && walk.end == file.size;
+  *size = file.size;
+  free_file_bytes(&file);
+  return lone;
+}
+
+// Writes the sheet as the output name, unless that replaces a lone sprite; the status to end with. A name
+// written in place (a descriptor, a device) replaces no file and is not looked at.
+static int write_sheet(const char* name, const uint8_t* sheet_bytes) {
+  OutputFile output;
+  if (!output_open(&output, name)) return refuse_output(name, &output);
+  int32_t sprite_size = 0;
+  if (output.replaces && is_lone_sprite(output.target, &sprite_size)) {
+    output_abandon(&output);
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "is a sprite of %d bytes, not a sheet, and is not replaced by one; remove it first, or name "
+                  "another file for the sheet", sprite_size);
+    return refuse(name, reason);
+  }
+  return finish_output(&output, name, sheet_bytes, SPRITE_SHEET_SIZE);
+}
+
 // sheet FRAME0 ... FRAME9 SHEET.
 static int sheet(int argc, char** argv) {
   CommandLine line;
@@ -431,7 +515,7 @@ static int sheet(int argc, char** argv) {
   status = EXIT_REFUSED;
   if (read == FRAME_COUNT) {
     if (assemble_sheet(frames, sizes, sheet_bytes, &problem)) {
-      status = write_output(line.names[FRAME_COUNT], sheet_bytes, SPRITE_SHEET_SIZE);
+      status = write_sheet(line.names[FRAME_COUNT], sheet_bytes);
     } else {
       char reason[192];
       if (problem.fault == FRAME_NOT_A_SPRITE)

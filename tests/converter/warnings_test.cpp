@@ -17,9 +17,15 @@ const std::string FILE_ERROR = "File error.\n";
 std::string layout(const std::string& what) {
   return "warning: " + what + ", not one plane of 8 bits (256 colours): it was decoded as one 8-bit plane anyway";
 }
-std::string foreign(const std::string& format) {
+// The warning for a file of another format named name, with what to run instead.
+std::string foreign(const std::string& format, const std::string& name) {
+  std::string next_step = "make the demo's data from it with `skipsprite data`";
+  if (format == "PNG")
+    next_step = "convert it with `skipsprite convert " + name + " SPRITE.spr` (an indexed PNG) or `skipsprite data`";
+  if (format == "BMP")
+    next_step = "save it as a PNG with `convert " + name + " PNG32:picture.png` and give that to `skipsprite data`";
   return "warning: the file starts like a " + format + " picture, not a PCX: it was decoded as a 256-colour PCX "
-         "anyway";
+         "anyway; " + next_step;
 }
 std::string short_header(int bytes) {
   return "warning: the file holds " + std::to_string(bytes) + " of the PCX header's 128 bytes: the missing bytes "
@@ -105,10 +111,13 @@ TEST(SkipconvWarnings, FilesFromIndependentWritersSayWhatTheyAre) {
       {"pillow_ball_1bit.pcx", fixture(w + "pillow_ball_1bit.pcx"), 0, {layout("1 plane of 1 bit (a 2-colour picture)")}},
       {"netpbm_ball_1bit.pcx", fixture(w + "netpbm_ball_1bit.pcx"), 0, {layout("1 plane of 1 bit (a 2-colour picture)")}},
       // Other formats under a PCX name: the warning first, then the refusal when there is one.
-      {"ball.pcx", fixture(w + "pillow_ball.png"), 1, {foreign("PNG"), "62964 x 743 pixels is too large"}},
-      {"ball-jpeg.pcx", fixture(w + "magick_ball.jpg"), 1, {foreign("JPEG"), "13898 x 47799 pixels is too large"}},
-      {"ball-gif.pcx", fixture(w + "magick_ball.gif"), 0, {foreign("GIF"), cut(0, 227), large(40660, 228)}},
-      {"ball-bmp.pcx", fixture(w + "magick_ball.bmp"), 0, {foreign("BMP")}},
+      {"ball.pcx", fixture(w + "pillow_ball.png"), 1,
+       {foreign("PNG", "ball.pcx"), "62964 x 743 pixels is too large"}},
+      {"ball-jpeg.pcx", fixture(w + "magick_ball.jpg"), 1,
+       {foreign("JPEG", "ball-jpeg.pcx"), "13898 x 47799 pixels is too large"}},
+      {"ball-gif.pcx", fixture(w + "magick_ball.gif"), 0,
+       {foreign("GIF", "ball-gif.pcx"), cut(0, 227), large(40660, 228)}},
+      {"ball-bmp.pcx", fixture(w + "magick_ball.bmp"), 0, {foreign("BMP", "ball-bmp.pcx")}},
       // Writers' pictures cut short: inside a row, in the last run, right after the header; a cut in the
       // last line's spare byte loses no pixel.
       {"netpbm_odd13x5_cut170.pcx", fixture(w + "netpbm_odd13x5_cut170.pcx"), 0, {cut(3, 4)}},
@@ -205,7 +214,7 @@ TEST(SkipconvWarnings, MergedStreamsShowBannerWarningsThenTheRefusal) {
   size_t got;
   while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) merged.append(chunk, got);
   pclose(pipe);
-  EXPECT_EQ(merged, BANNER + lines_about("ball.pcx", {foreign("PNG")}) + FILE_ERROR +
+  EXPECT_EQ(merged, BANNER + lines_about("ball.pcx", {foreign("PNG", "ball.pcx")}) + FILE_ERROR +
                         lines_about("ball.pcx", {"62964 x 743 pixels is too large"}));
   remove_temp_folder(folder);
 }

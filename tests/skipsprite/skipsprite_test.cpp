@@ -3,9 +3,12 @@
 // through convert, palette and show, and check_demo_data on the sheets that skipsprite sheet makes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+
+#include <zlib.h>
 
 #include "common/sprite_sheet.h"
 #include "common/version.h"
@@ -109,53 +112,65 @@ Bytes grey_palette() {
 
 // --- info -----------------------------------------------------------------------------------------
 
-TEST_F(SkipspriteProgram, InfoGivesOneFactALineForEveryWayASpriteCanEnd) {
+TEST_F(SkipspriteProgram, InfoGivesOneFactALineForEveryWayASpriteCanEndAndItsVerdictAsTheStatus) {
   struct Case {
     const char* what;
     Bytes sprite;
-    std::string expected;
+    std::string expected;  // standard output; a verdict other than complete is also on standard error
+    int status;
   };
   Bytes many_rows = {0x00, 0x01};  // 256 rows without pixels: a whole sprite the demo cannot draw
   many_rows.insert(many_rows.end(), 256, 0);
   const Case cases[] = {
       {"complete", SMALL_SPRITE,
        "size: 16 bytes\nrows: 3\nwidest extent: 4 pixels\nruns: 2\nopaque pixels: 3\n"
-       "size rule: 2 + rows + 4 x runs + opaque pixels = 16 bytes: complete\ndemo: can draw it\n"},
+       "size rule: 2 + rows + 4 x runs + opaque pixels = 16 bytes: complete\ndemo: can draw it\n"
+       "verdict: a complete sprite\n", 0},
       {"trailing bytes", join(SMALL_SPRITE, {9, 9}),
        "size: 18 bytes\nrows: 3\nwidest extent: 4 pixels\nruns: 2\nopaque pixels: 3\n"
        "size rule: 2 + rows + 4 x runs + opaque pixels = 16 bytes: ends early at byte 16, 2 trailing bytes\n"
-       "demo: can draw it\n"},
+       "demo: can draw it\nverdict: not a complete sprite: 2 bytes follow its end at byte 16\n", 1},
+      {"one trailing byte", join(SMALL_SPRITE, {0}),
+       "size: 17 bytes\nrows: 3\nwidest extent: 4 pixels\nruns: 2\nopaque pixels: 3\n"
+       "size rule: 2 + rows + 4 x runs + opaque pixels = 16 bytes: ends early at byte 16, 1 trailing bytes\n"
+       "demo: can draw it\nverdict: not a complete sprite: 1 byte follows its end at byte 16\n", 1},
       {"cut short inside the last run", Bytes(SMALL_SPRITE.begin(), SMALL_SPRITE.begin() + 12),
        "size: 12 bytes\nrows: 3\nwidest extent: 2 pixels\nruns: 1\nopaque pixels: 2\n"
        "size rule: cut short: the file ends inside the field at byte 11\n"
-       "demo: cannot draw it: its bytes end inside the sprite (at byte 11)\n"},
+       "demo: cannot draw it: its bytes end inside the sprite (at byte 11)\n"
+       "verdict: not a complete sprite: the file ends inside it, at byte 11\n", 1},
       {"empty file", {},
        "size: 0 bytes\nrows: 0\nwidest extent: 0 pixels\nruns: 0\nopaque pixels: 0\n"
        "size rule: cut short: the file ends inside the field at byte 0\n"
-       "demo: cannot draw it: its bytes end inside the sprite (at byte 0)\n"},
+       "demo: cannot draw it: its bytes end inside the sprite (at byte 0)\n"
+       "verdict: not a complete sprite: the file ends inside it, at byte 0\n", 1},
       {"256 rows", many_rows,
        "size: 258 bytes\nrows: 256\nwidest extent: 0 pixels\nruns: 0\nopaque pixels: 0\n"
        "size rule: 2 + rows + 4 x runs + opaque pixels = 258 bytes: complete\n"
-       "demo: cannot draw it: more than 255 rows (at byte 0)\n"},
+       "demo: cannot draw it: more than 255 rows (at byte 0)\nverdict: a complete sprite\n", 0},
       {"run past column 255", one_run_sprite(256, 1, 7),
        "size: 8 bytes\nrows: 1\nwidest extent: 257 pixels\nruns: 1\nopaque pixels: 1\n"
        "size rule: 2 + rows + 4 x runs + opaque pixels = 8 bytes: complete\n"
-       "demo: cannot draw it: a run starts past column 255 or is longer than 255 pixels (at byte 3)\n"},
+       "demo: cannot draw it: a run starts past column 255 or is longer than 255 pixels (at byte 3)\n"
+       "verdict: a complete sprite\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(path("s.spr"), c.sprite);
     const ProgramRun run = run_skipsprite(folder, {"info", "s.spr"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output, c.expected);
+    // A script that reads only the status and standard error learns the same verdict.
+    const size_t verdict = c.expected.rfind("verdict: ");
+    EXPECT_EQ(run.errors, c.status == 0 ? "" : "skipsprite: s.spr: " + c.expected.substr(verdict + 9));
   }
 }
 
-TEST_F(SkipspriteProgram, InfoSheetListsTheSlotsAndTheFramesThatAreNotCompleteInThem) {
+TEST_F(SkipspriteProgram, InfoSheetListsTheSlotsAndFailsWhenAFrameIsNotCompleteInItsSlot) {
   write_file(path("good.bin"), small_sheet());
   const ProgramRun good = run_skipsprite(folder, {"info", "--sheet", "good.bin"});
   EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.errors, "");
   std::string expected = "sheet: 13387 bytes; the demo reads 13387\n";
   for (int k = 0; k < FRAME_COUNT; ++k) {
     const int32_t slot = (k + 1 < FRAME_COUNT ? FRAME_OFFSETS[k + 1] : SPRITE_SHEET_SIZE) - FRAME_OFFSETS[k];
@@ -172,7 +187,9 @@ TEST_F(SkipspriteProgram, InfoSheetListsTheSlotsAndTheFramesThatAreNotCompleteIn
   broken.resize(FRAME_OFFSETS[9] + 10);
   write_file(path("broken.bin"), broken);
   const ProgramRun bad = run_skipsprite(folder, {"info", "--sheet", "broken.bin"});
-  EXPECT_EQ(bad.status, 0);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.errors, "skipsprite: broken.bin: not a complete sheet: frames are not complete sprites within their "
+                        "slots: 3 9\n");
   EXPECT_NE(bad.output.find("sheet: 11950 bytes; the demo reads 13387\n"), std::string::npos) << bad.output;
   EXPECT_NE(bad.output.find("frame 3: offset 3899, slot 1378 bytes, not a complete sprite: more than 255 rows\n"),
             std::string::npos) << bad.output;
@@ -181,6 +198,13 @@ TEST_F(SkipspriteProgram, InfoSheetListsTheSlotsAndTheFramesThatAreNotCompleteIn
   EXPECT_NE(bad.output.find("frame 4: offset 5277, slot 1478 bytes, frame 12 bytes, padding 1466\n"),
             std::string::npos) << bad.output;
   EXPECT_NE(bad.output.find("incomplete frames: 3 9\n"), std::string::npos) << bad.output;
+
+  // Longer than a sheet, every frame whole: the demo reads the first 13,387 bytes, and that is fine.
+  write_file(path("long.bin"), join(small_sheet(), {1, 2, 3}));
+  const ProgramRun long_sheet = run_skipsprite(folder, {"info", "--sheet", "long.bin"});
+  EXPECT_EQ(long_sheet.status, 0);
+  EXPECT_EQ(long_sheet.errors, "");
+  EXPECT_EQ(long_sheet.output.substr(0, 44), "sheet: 13390 bytes; the demo reads the first");
 }
 
 // --- show -----------------------------------------------------------------------------------------
@@ -476,6 +500,208 @@ TEST_F(SkipspriteProgram, ConvertPaletteAndShowGiveThePictureBack) {
     EXPECT_EQ(shown.width, 9u);
     EXPECT_EQ(shown.height, 7u);
     EXPECT_EQ(shown.pixels, expected);
+  }
+}
+
+// --- routes that once gave a wrong result with status 0 -------------------------------------------
+
+// A 320 x 200 PCX whose header gives `planes` planes of `bits` bits, its lines filled with plain bytes
+// and a 256-colour palette at its end: every command would take it, were its layout not checked.
+Bytes pcx_of_layout(uint8_t bits, uint8_t planes) {
+  const uint16_t bytes_per_line = static_cast<uint16_t>((320 * bits + 7) / 8);
+  Bytes data(static_cast<size_t>(bytes_per_line) * planes * 200);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 7) % 192);
+  Bytes file = make_pcx(320, 200, bytes_per_line, data);
+  file[3] = bits;
+  file[65] = planes;
+  file.push_back(12);
+  const Bytes colours = six_bit_exact_palette();
+  file.insert(file.end(), colours.begin(), colours.end());
+  return file;
+}
+
+// skipsprite's refusal of a PCX named name whose layout is `layout`.
+std::string not_indexed(const std::string& name, const std::string& layout) {
+  const std::string png = name.substr(0, name.size() - 4) + ".png";
+  return "skipsprite: " + name + ": a PCX of " + layout + ", not one plane of 8 bits (256 colours), so its pixels "
+         "are no colour indices; save it as a PNG with `convert " + name + " PNG32:" + png + "` and make the "
+         "demo's data with `skipsprite data`\n";
+}
+
+TEST_F(SkipspriteProgram, SilentRoutesAreRefusedWithTheReasonAndWriteNothing) {
+  struct Route {
+    std::string what;
+    std::vector<std::string> args;
+    std::string errors;  // all of standard error
+    std::string kept;    // an existing file that must stay byte for byte, or ""
+  };
+  std::vector<Route> routes;
+  // Pictures whose pixels are no colour indices, for each command that takes a picture.
+  const struct {
+    uint8_t bits;
+    uint8_t planes;
+    const char* layout;
+  } layouts[] = {
+      {8, 3, "3 planes of 8 bits (a 24-bit picture)"},
+      {8, 4, "4 planes of 8 bits (a 24-bit picture with an alpha plane)"},
+      {1, 4, "4 planes of 1 bit (a 16-colour picture)"},
+      {1, 1, "1 plane of 1 bit (a 2-colour picture)"},
+      {2, 1, "1 plane of 2 bits (a 4-colour picture)"},
+      {4, 1, "1 plane of 4 bits (a 16-colour picture)"},
+  };
+  for (const auto& l : layouts) {
+    const std::string name = "back" + std::to_string(l.planes) + "x" + std::to_string(l.bits) + ".pcx";
+    write_file(path(name), pcx_of_layout(l.bits, l.planes));
+    for (const char* command : {"convert", "background", "palette"})
+      routes.push_back({std::string(command) + " of " + l.layout, {command, name, "out.bin"}, not_indexed(name, l.layout), ""});
+  }
+  // The same from the writers the README names.
+  const std::string writers = std::string(CONVERTER_FIXTURE_DIR) + "/warnings/";
+  const struct {
+    const char* fixture;
+    const char* layout;
+  } written[] = {
+      {"pillow_ball_rgb.pcx", "3 planes of 8 bits (a 24-bit picture)"},
+      {"magick_ball.pcx", "4 planes of 8 bits (a 24-bit picture with an alpha plane)"},
+      {"netpbm_ball_16.pcx", "4 planes of 1 bit (a 16-colour picture)"},
+      {"netpbm_ball_packed.pcx", "1 plane of 4 bits (a 16-colour picture)"},
+      {"pillow_ball_1bit.pcx", "1 plane of 1 bit (a 2-colour picture)"},
+  };
+  for (const auto& w : written) {
+    write_file(path(w.fixture), read_file(writers + w.fixture));
+    routes.push_back({std::string("convert of ") + w.fixture, {"convert", w.fixture, "out.spr"},
+                      not_indexed(w.fixture, w.layout), ""});
+  }
+  Bytes short_header = make_pcx(4, 3, 4, {});
+  short_header.resize(60);
+  write_file(path("short.pcx"), short_header);
+  routes.push_back({"convert of a PCX header cut short", {"convert", "short.pcx", "out.spr"},
+                    "skipsprite: short.pcx: the file holds 60 of the PCX header's 128 bytes: it is cut short, or no "
+                    "PCX picture\n", ""});
+  // Sprites and sheets that are not whole.
+  write_file(path("cut.spr"), Bytes(SMALL_SPRITE.begin(), SMALL_SPRITE.begin() + 12));
+  write_file(path("joined.spr"), join(SMALL_SPRITE, SMALL_SPRITE));
+  routes.push_back({"info of a sprite cut short", {"info", "cut.spr"},
+                    "skipsprite: cut.spr: not a complete sprite: the file ends inside it, at byte 11\n", ""});
+  routes.push_back({"info of two sprites joined", {"info", "joined.spr"},
+                    "skipsprite: joined.spr: not a complete sprite: 16 bytes follow its end at byte 16\n", ""});
+  const Bytes sheet = small_sheet();
+  write_file(path("short.bin"), Bytes(sheet.begin(), sheet.begin() + 13000));
+  routes.push_back({"info of a sheet cut short", {"info", "--sheet", "short.bin"},
+                    "skipsprite: short.bin: not a complete sheet: 1 frame is not a complete sprite within its slot: "
+                    "9\n", ""});
+  // `skipsprite sheet *.spr` in a folder of eleven sprites: the eleventh is no sheet to write over.
+  std::vector<std::string> glob = write_frames(folder);
+  glob.back() = "g.spr";
+  write_file(path("g.spr"), small_frame(0));
+  routes.push_back({"sheet onto an eleventh sprite", glob,
+                    "skipsprite: g.spr: is a sprite of 8 bytes, not a sheet, and is not replaced by one; remove it "
+                    "first, or name another file for the sheet\n", "g.spr"});
+  ASSERT_EQ(symlink("g.spr", path("link.spr").c_str()), 0);
+  glob.back() = "link.spr";
+  routes.push_back({"sheet onto a link to a sprite", glob,
+                    "skipsprite: link.spr: is a sprite of 8 bytes, not a sheet, and is not replaced by one; remove "
+                    "it first, or name another file for the sheet\n", "g.spr"});
+
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.what);
+    const std::vector<std::string> before = list_folder(folder);
+    const Bytes kept = r.kept.empty() ? Bytes{} : read_file(path(r.kept));
+    const ProgramRun run = run_skipsprite(folder, r.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, r.errors);
+    if (r.args[0] != "info") {
+      EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(list_folder(folder), before);  // nothing new, no temporary file left
+    if (!r.kept.empty()) {
+      EXPECT_EQ(read_file(path(r.kept)), kept);
+    }
+  }
+}
+
+TEST_F(SkipspriteProgram, SheetReplacesAnOldSheetOrAFileThatIsNoLoneSprite) {
+  Bytes old_sheet = small_sheet();
+  old_sheet[FRAME_OFFSETS[2] + 8] = 2;  // frame 2 one pixel longer
+  Bytes sheet_sized_sprite = rows_sprite(53, 244, 432, 3);  // one sprite of exactly a sheet's size
+  ASSERT_EQ(sheet_sized_sprite.size(), static_cast<size_t>(SPRITE_SHEET_SIZE));
+  const struct {
+    const char* what;
+    Bytes old;
+  } cases[] = {
+      {"an old sheet", old_sheet},
+      {"a sprite of a sheet's size", sheet_sized_sprite},
+      {"a sprite with a byte after it", join(small_frame(0), {0})},
+      {"a sprite cut short", {1, 0, 1, 0, 0, 9, 0}},
+      {"an empty file", {}},
+      {"a text", {'h', 'i', '\n'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path("sprite.bin"), c.old);
+    const ProgramRun run = run_skipsprite(folder, write_frames(folder));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(read_file(path("sprite.bin")), small_sheet());
+  }
+}
+
+// One PNG chunk: its length, type, data and CRC.
+Bytes png_chunk(const char* type, const Bytes& data) {
+  const uint32_t length = static_cast<uint32_t>(data.size());
+  Bytes chunk;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(length >> shift));
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(type[i]));
+  for (const uint8_t byte : data) chunk.push_back(byte);
+  const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+  return chunk;
+}
+
+// A one-row 8-bit indexed PNG of `indices`, put together chunk by chunk (libpng's own writer adds an sRGB
+// chunk, under which readers ignore gAMA), with a gAMA chunk when gamma is not 0.
+Bytes indexed_png_with_gamma(const Bytes& indices, const Bytes& plte, const Bytes& trns, uint32_t gamma) {
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const uint32_t width = static_cast<uint32_t>(indices.size());
+  auto append = [&file](const Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
+  append(png_chunk("IHDR", {static_cast<uint8_t>(width >> 24), static_cast<uint8_t>(width >> 16),
+                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0, 0, 1, 8, 3, 0, 0, 0}));
+  if (gamma != 0)
+    append(png_chunk("gAMA", {static_cast<uint8_t>(gamma >> 24), static_cast<uint8_t>(gamma >> 16),
+                              static_cast<uint8_t>(gamma >> 8), static_cast<uint8_t>(gamma)}));
+  append(png_chunk("PLTE", plte));
+  append(png_chunk("tRNS", trns));
+  Bytes row = {0};  // filter type none
+  row.insert(row.end(), indices.begin(), indices.end());
+  Bytes packed(compressBound(static_cast<uLong>(row.size())));
+  uLongf packed_size = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &packed_size, row.data(), static_cast<uLong>(row.size()));
+  packed.resize(packed_size);
+  append(png_chunk("IDAT", packed));
+  append(png_chunk("IEND", {}));
+  return file;
+}
+
+TEST_F(SkipspriteProgram, PalettesAreTheEntriesAsStoredWhateverGammaThePngGives) {
+  // Entry 0 (200, 100, 50), entry 1 fully transparent, entry 2 half; pixels 0, 1, 2.
+  const Bytes plte = {200, 100, 50, 10, 20, 30, 250, 40, 120};
+  const Bytes trns = {255, 0, 128};
+  write_file(path("plain.png"), indexed_png_with_gamma({0, 1, 2}, plte, trns, 0));
+  write_file(path("linear.png"), indexed_png_with_gamma({0, 1, 2}, plte, trns, 100000));  // gamma 1.0
+  write_file(path("dark.png"), indexed_png_with_gamma({0, 1, 2}, plte, trns, 10000));     // gamma 0.1
+  write_file(path("pixels.spr"), {1, 0, 1, 0, 0, 3, 0, 0, 1, 2});
+  Bytes expected_bits(768, 0);
+  for (size_t i = 0; i < plte.size(); ++i) expected_bits[i] = static_cast<uint8_t>(plte[i] >> 2);
+  // show takes the colours alone; alpha is the sprite's, so every pixel here is opaque.
+  const Bytes expected_shown = {200, 100, 50, 255, 10, 20, 30, 255, 250, 40, 120, 255};
+  for (const char* picture : {"plain.png", "linear.png", "dark.png"}) {
+    SCOPED_TRACE(picture);
+    const ProgramRun palette = run_skipsprite(folder, {"palette", picture, "palette.bin", "--transparent", "255"});
+    EXPECT_EQ(palette.status, 0) << palette.errors;
+    EXPECT_EQ(read_file(path("palette.bin")), expected_bits);
+    const ProgramRun show = run_skipsprite(folder, {"show", "pixels.spr", "shown.png", "--palette", picture});
+    EXPECT_EQ(show.status, 0) << show.errors;
+    EXPECT_EQ(read_rgba_png(path("shown.png")).pixels, expected_shown);
   }
 }
 
