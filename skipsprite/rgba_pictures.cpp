@@ -160,11 +160,12 @@ static bool read_pcx_picture(const uint8_t* bytes, size_t size, RgbaPicture* pic
   uint8_t block[PCX_HEADER_SIZE] = {};
   std::memcpy(block, bytes, size < PCX_HEADER_SIZE ? size : PCX_HEADER_SIZE);
   const PcxHeader header = parse_pcx_header(block);
-  if (header.bits_per_pixel != PCX_INDEX_BITS || header.planes != PCX_INDEX_PLANES) {
+  if (!pcx_holds_indices(&header)) {
+    char layout[RGBA_REASON_CAPACITY];
+    describe_pcx_layout(&header, layout, sizeof layout);
     set_reason(reason, capacity,
-               "a PCX of %u bits a pixel in %u planes, not of 8 bits in one plane (256 colours); convert it "
-               "first: `convert x.pcx PNG32:x.png`",
-               header.bits_per_pixel, header.planes);
+               "a PCX of %s, not one plane of 8 bits (256 colours); convert it first: `convert x.pcx PNG32:x.png`",
+               layout);
     return false;
   }
   Palette palette;

@@ -346,7 +346,7 @@ TEST(RgbaRefusals, EachSaysWhyWithoutTheName) {
   const Case cases[] = {
       {"bmp", read_bytes(FIXTURES + "pillow_rgb_6x4.bmp"), {"a BMP picture", "`convert x.bmp PNG32:x.png`"}},
       {"pcx_24_bits", read_bytes(FIXTURES + "pillow_rgb_6x4.pcx"),
-       {"8 bits a pixel in 3 planes", "not of 8 bits in one plane", "`convert x.pcx PNG32:x.png`"}},
+       {"3 planes of 8 bits (a 24-bit picture)", "not one plane of 8 bits", "`convert x.pcx PNG32:x.png`"}},
       {"pcx_without_palette", cut(pcx, pcx.size() - 769), {"without the palette at its end"}},
       {"png_cut_short", cut(png, png.size() / 2), {"not a readable PNG"}},
       {"png_too_large", png_header_only(5000, 4000), {"5000 x 4000 pixels is too large"}},
