@@ -1,7 +1,8 @@
 // skipsprite: the companion program for sprites and the demo's data, one command per job: info, show,
-// sheet, palette, background, convert and data. Exit status 0 when done, 1 when refused (one line on standard
-// error saying why, names showing control bytes as '?') or when the report on standard output is lost, 2
-// for bad usage. Every output is written whole through the shared output writer.
+// sheet, palette, background, convert and data. Exit status 0 when done, 1 when refused (one line on
+// standard error saying why, one a misfit frame for data, names showing control bytes as '?') or when the
+// report on standard output is lost, 2 for bad usage. Every output is written whole through the shared
+// output writer.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
