@@ -112,6 +112,7 @@ Picture make_frame(FrameKind kind, int k) {
   return p;
 }
 
+// Whether a frame pixel is see-through under the case's rule.
 bool see_through(FrameKind kind, const uint8_t* px) {
   if (kind == KEYED_FRAMES) return px[0] == 255 && px[1] == 0 && px[2] == 255;
   return px[3] < 128;
@@ -143,7 +144,7 @@ std::string with_commas(int count) {
   return digits;
 }
 
-// The frame name and the command line that turns the pictures of `folder` into `out`.
+// The data command line: its options, the background, the ten frames and the folder `out`.
 std::vector<std::string> data_args(const std::vector<std::string>& options, const std::string& back,
                                    const std::vector<std::string>& frames, const std::string& out) {
   std::vector<std::string> args = {"data"};
@@ -154,6 +155,7 @@ std::vector<std::string> data_args(const std::vector<std::string>& options, cons
   return args;
 }
 
+// frame0.png to frame9.png.
 std::vector<std::string> frame_names() {
   std::vector<std::string> names;
   for (int k = 0; k < FRAME_COUNT; ++k) names.push_back("frame" + std::to_string(k) + ".png");
