@@ -7,27 +7,13 @@
 #include <cstring>
 
 #include "common/shown_name.h"
+#include "common/count_text.h"
 #include "common/standard_streams.h"
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
 #include "demo/platform/host.h"
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
-
-// Bytes of a count written with thousands separators: 20 digits, 6 commas and the end.
-constexpr int COUNT_TEXT_CAPACITY = 27;
-
-// Writes `count` into `text` in decimal with a comma between groups of three digits: 3,864.
-static void format_count(uint64_t count, char text[COUNT_TEXT_CAPACITY]) {
-  char digits[COUNT_TEXT_CAPACITY];
-  const int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(count));
-  int out = 0;
-  for (int i = 0; i < length; ++i) {
-    if (i > 0 && (length - i) % 3 == 0) text[out++] = ',';
-    text[out++] = digits[i];
-  }
-  text[out] = '\0';
-}
 
 // Warns about each frame of the loaded sheet whose grid can put more spans on a line than fit.
 static void warn_of_overfull_frames() {

@@ -1,7 +1,8 @@
 // skipsprite: the companion program for sprites and the demo's data, one command per job: info, show,
-// sheet, palette, background and convert. Exit status 0 when done, 1 when refused (one line on standard
-// error saying why, names showing control bytes as '?') or when the report on standard output is lost, 2
-// for bad usage. Every output is written whole through the shared output writer.
+// sheet, palette, background, convert and data. Exit status 0 when done, 1 when refused (one line on
+// standard error saying why, one a misfit frame for data, names showing control bytes as '?') or when the
+// report on standard output is lost, 2 for bad usage. Every output is written whole through the shared
+// output writer.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "common/count_text.h"
 #include "common/output_file.h"
 #include "common/screen.h"
 #include "common/sheet_assembly.h"
@@ -19,10 +21,13 @@
 #include "common/version.h"
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
+#include "skipsprite/demo_data.h"
 #include "skipsprite/file_bytes.h"
 #include "skipsprite/indexed_pictures.h"
 #include "skipsprite/palettes.h"
 #include "skipsprite/png_files.h"
+#include "skipsprite/rgba_pictures.h"
+#include "skipsprite/shared_palette.h"
 #include "skipsprite/sprite_pictures.h"
 
 constexpr int EXIT_DONE = 0;
@@ -45,7 +50,11 @@ static const char USAGE[] =
     "  background PICTURE back.bin          a 320 x 200 picture as the demo's background\n"
     "  convert PICTURE OUT.spr [--transparent N]\n"
     "                                       an indexed PNG or 8-bit PCX to a sprite, index N transparent\n"
-    "                                       (default: the PNG's transparent entry, else 255)\n";
+    "                                       (default: the PNG's transparent entry, else 255)\n"
+    "  data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER\n"
+    "                                       the demo's sprite.bin, back.bin and palette.bin in FOLDER from\n"
+    "                                       eleven pictures (PNG, PCX, JPEG, GIF) on one palette; --fit\n"
+    "                                       scales a background of another size to cover 320 x 200\n";
 
 // Names and reasons as the messages show them: the reasons repeat the user's words and names too.
 static char shown_file[SHOWN_NAME_CAPACITY];
@@ -190,7 +199,7 @@ static bool parse_number(const char* text, long low, long high, long* value) {
 }
 
 // The words of a command line after the command: up to MAX_POSITIONAL names and the options it takes.
-constexpr int MAX_POSITIONAL = FRAME_COUNT + 1;
+constexpr int MAX_POSITIONAL = FRAME_COUNT + 2;  // data's background, ten frames and folder
 struct CommandLine {
   const char* names[MAX_POSITIONAL];
   int name_count;
@@ -198,6 +207,8 @@ struct CommandLine {
   const char* palette;     // --palette FILE, or null
   long scale;              // --scale N, 1 when not given
   long transparent;        // --transparent N, -1 when not given
+  bool fit;                // --fit
+  SeeThroughColour see_through;  // --transparent '#RRGGBB'
 };
 
 // Splits argv[2...] into names and the options allowed (a mask of the OPTION_ bits below); false after
@@ -206,8 +217,10 @@ constexpr int OPTION_SHEET = 1;
 constexpr int OPTION_PALETTE = 2;
 constexpr int OPTION_SCALE = 4;
 constexpr int OPTION_TRANSPARENT = 8;
+constexpr int OPTION_FIT = 16;
+constexpr int OPTION_TRANSPARENT_COLOUR = 32;
 static bool parse_command_line(int argc, char** argv, int allowed, CommandLine* line, int* status) {
-  *line = CommandLine{{}, 0, false, nullptr, 1, -1};
+  *line = CommandLine{{}, 0, false, nullptr, 1, -1, false, {false, {0, 0, 0}}};
   char reason[160];
   for (int i = 2; i < argc; ++i) {
     const char* word = argv[i];
@@ -225,6 +238,14 @@ static bool parse_command_line(int argc, char** argv, int allowed, CommandLine* 
     } else if ((allowed & OPTION_TRANSPARENT) && std::strcmp(word, "--transparent") == 0 && has_value) {
       if (!parse_number(argv[++i], 0, 255, &line->transparent)) {
         std::snprintf(reason, sizeof reason, "--transparent takes a colour index from 0 to 255, not \"%s\"", argv[i]);
+        *status = usage_error(reason);
+        return false;
+      }
+    } else if ((allowed & OPTION_FIT) && std::strcmp(word, "--fit") == 0) {
+      line->fit = true;
+    } else if ((allowed & OPTION_TRANSPARENT_COLOUR) && std::strcmp(word, "--transparent") == 0 && has_value) {
+      if (!parse_colour_text(argv[++i], &line->see_through)) {
+        std::snprintf(reason, sizeof reason, "--transparent takes a colour as #RRGGBB, not \"%s\"", argv[i]);
         *status = usage_error(reason);
         return false;
       }
@@ -611,6 +632,140 @@ static int convert(int argc, char** argv) {
   return status;
 }
 
+// Prints why a frame cannot go into the sheet, against the frame's name.
+static void refuse_misfit(const char* name, const FrameMisfit* misfit) {
+  char reason[192];
+  if (misfit->too_large) {
+    std::snprintf(reason, sizeof reason, "frame %d is %u x %u pixels; a frame may be at most %d x %d", misfit->frame,
+                  misfit->width, misfit->height, SPRITE_WALK_LIMIT, SPRITE_WALK_LIMIT);
+  } else {
+    char size[COUNT_TEXT_CAPACITY], slot[COUNT_TEXT_CAPACITY], excess[COUNT_TEXT_CAPACITY];
+    format_count(static_cast<uint64_t>(misfit->size), size);
+    format_count(static_cast<uint64_t>(misfit->slot), slot);
+    format_count(static_cast<uint64_t>(misfit->excess), excess);
+    std::snprintf(reason, sizeof reason, "frame %d, %u x %u pixels, takes %s bytes as a sprite, %s %s over its %s-byte slot",
+                  misfit->frame, misfit->width, misfit->height, size, excess, misfit->excess == 1 ? "byte" : "bytes",
+                  slot);
+  }
+  refuse(name, reason);
+}
+
+// Prints why the data could not be written; returns the refusal status.
+static int refuse_data_write(const DataWriteFailure* failure) {
+  if (failure->folder) {
+    char reason[160];
+    if (failure->error == ENOTDIR)
+      std::snprintf(reason, sizeof reason, "not a folder");
+    else
+      std::snprintf(reason, sizeof reason, "cannot make the folder: %s", std::strerror(failure->error));
+    return refuse(failure->name, reason);
+  }
+  return refuse_as_converter(failure->name,
+                             failure->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE,
+                             failure->error);
+}
+
+// The demo's data made in memory from the pictures, then checked and written; the status to end with.
+// The pictures' blocks stay with the caller.
+static int make_data(const CommandLine* line, RgbaPicture* background, const RgbaPicture frames[FRAME_COUNT]) {
+  const char* const* frame_names = line->names + 1;
+  const char* folder = line->names[FRAME_COUNT + 1];
+  // The background must fill the screen; --fit scales any other size to cover it.
+  RgbaPicture fitted = {0, 0, nullptr};
+  if (background->width != static_cast<uint32_t>(SCREEN_WIDTH) ||
+      background->height != static_cast<uint32_t>(SCREEN_HEIGHT)) {
+    if (!line->fit) {
+      char reason[160];
+      std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %d x %d (--fit scales it to cover that)",
+                    background->width, background->height, SCREEN_WIDTH, SCREEN_HEIGHT);
+      return refuse(line->names[0], reason);
+    }
+    if (!fit_rgba_picture(background, SCREEN_WIDTH, SCREEN_HEIGHT, &fitted))
+      return refuse(line->names[0], "not enough memory to fit it to the screen");
+    background = &fitted;
+  }
+  // A frame too large for the demo stands in as one see-through pixel, so that every other frame is
+  // still measured against its slot and all misfits are told in one run.
+  static uint8_t clear_pixel[4] = {0, 0, 0, 0};
+  RgbaPicture given[FRAME_COUNT];
+  bool too_large[FRAME_COUNT];
+  int misfit_count = 0;
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    too_large[k] = !frame_size_drawn(frames[k].width, frames[k].height);
+    given[k] = too_large[k] ? RgbaPicture{1, 1, clear_pixel} : frames[k];
+    misfit_count += too_large[k] ? 1 : 0;
+  }
+  SharedPalette palette;
+  IndexedImage back = {0, 0, nullptr};
+  IndexedImage indexed[FRAME_COUNT] = {};
+  char reason[RGBA_REASON_CAPACITY];
+  int status = EXIT_DONE;
+  static DemoData demo_data;
+  if (!make_shared_palette(background, given, &line->see_through, &palette, &back, indexed, reason, sizeof reason)) {
+    std::fprintf(stderr, "skipsprite: cannot make the pictures' palette: %s\n", reason);
+    status = EXIT_REFUSED;
+  } else {
+    FrameMisfit misfits[FRAME_COUNT];
+    const int slot_misfits = lay_frames(indexed, demo_data.sheet, misfits);
+    if (slot_misfits < 0) {
+      status = refuse(folder, "not enough memory for the frames' sprites");
+    } else if (misfit_count + slot_misfits > 0) {
+      // Every frame that does not fit, in frame order; nothing is written.
+      int next = 0;
+      for (int k = 0; k < FRAME_COUNT; ++k) {
+        if (too_large[k]) {
+          const FrameMisfit misfit = {k, frames[k].width, frames[k].height, true, 0, 0, 0};
+          refuse_misfit(frame_names[k], &misfit);
+        } else if (next < slot_misfits && misfits[next].frame == k) {
+          refuse_misfit(frame_names[k], &misfits[next++]);
+        }
+      }
+      status = EXIT_REFUSED;
+    } else {
+      std::memcpy(demo_data.back, back.pixels, SCREEN_BYTES);
+      std::memcpy(demo_data.palette, palette.dac, PALETTE_SIZE);
+      DataWriteFailure failure;
+      if (!check_demo_data(&demo_data, reason, sizeof reason)) {
+        status = refuse(folder, reason);
+      } else {
+        if (palette.reduced) {
+          char found[COUNT_TEXT_CAPACITY];
+          format_count(static_cast<uint64_t>(palette.colours_found), found);
+          std::fprintf(stderr, "skipsprite: the pictures hold %s colours; reduced to %d\n", found, SHARED_COLOURS);
+        }
+        if (!write_demo_data(folder, &demo_data, &failure)) status = refuse_data_write(&failure);
+      }
+    }
+  }
+  free_indexed_image(&back);
+  for (int k = 0; k < FRAME_COUNT; ++k) free_indexed_image(&indexed[k]);
+  free_rgba_picture(&fitted);
+  return status;
+}
+
+// data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER.
+static int data(int argc, char** argv) {
+  CommandLine line;
+  int status = EXIT_USAGE;
+  if (!parse_command_line(argc, argv, OPTION_FIT | OPTION_TRANSPARENT_COLOUR, &line, &status)) return status;
+  if (line.name_count != FRAME_COUNT + 2)
+    return usage_error("data takes a background, ten frames and the folder to write");
+  // The eleven pictures, the background first; the first that cannot be read is refused.
+  RgbaPicture pictures[FRAME_COUNT + 1];
+  int read = 0;
+  status = EXIT_REFUSED;
+  for (; read < FRAME_COUNT + 1; ++read) {
+    char reason[RGBA_REASON_CAPACITY];
+    if (!read_rgba_picture(line.names[read], &pictures[read], reason, sizeof reason)) {
+      refuse(line.names[read], reason);
+      break;
+    }
+  }
+  if (read == FRAME_COUNT + 1) status = make_data(&line, &pictures[0], pictures + 1);
+  for (int i = 0; i < read; ++i) free_rgba_picture(&pictures[i]);
+  return status;
+}
+
 // skipsprite COMMAND ...; see USAGE. The status to end with.
 static int run_command(int argc, char** argv) {
   if (argc < 2) {
@@ -638,6 +793,7 @@ static int run_command(int argc, char** argv) {
   if (std::strcmp(command, "palette") == 0) return palette(argc, argv);
   if (std::strcmp(command, "background") == 0) return background(argc, argv);
   if (std::strcmp(command, "convert") == 0) return convert(argc, argv);
+  if (std::strcmp(command, "data") == 0) return data(argc, argv);
   char reason[128];
   std::snprintf(reason, sizeof reason, "%.64s: no such command", command);
   return usage_error(reason);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every recipe the README marks with "<!-- recipe: NAME -->" (the fenced block right after the mark)
-# in a folder of its own, on pictures made here, and checks what it made with check_sprite.py.
+# in a folder of its own, on pictures made here, and checks what it made: sprites with check_sprite.py,
+# the demo's data through the picture spandemo shows.
 # Usage: recipes_test.sh README.md SKIPCONV SKIPSPRITE SPANDEMO FRAME_TABLE.json
 # A recipe that calls skipsprite is skipped while SKIPSPRITE is no file; status 77 when nothing could run.
 set -euo pipefail
@@ -104,6 +105,33 @@ for name in ["back"] + [f"frame{k}" for k in range(10)]:
         if a >= 128 and tuple(palette[3 * index:3 * index + 3]) != (r, g, b):
             sys.exit(f"pillow-frames: {name}.pcx: index {index} does not hold the colour {(r, g, b)}")
 PY
+  elif [ "$name" = data ]; then
+    # One command made the three files in mine/ from the PNGs, and the demo showed frame 1 in the grid over
+    # the background, each pixel in its picture's own colour at 6 bits a channel, see-through below alpha 128.
+    ok=1
+    for f in sprite.bin:13387 back.bin:64000 palette.bin:768; do
+      [ "$(stat -c %s "$dir/mine/${f%:*}" 2>/dev/null)" = "${f#*:}" ] || { echo "$name: mine/${f%:*} is not ${f#*:} bytes"; ok=0; }
+    done
+    /usr/bin/python3 - "$dir" <<'PY' || ok=0
+import sys
+from PIL import Image
+folder = sys.argv[1]
+six = lambda v: ((v >> 2) << 2) | (v >> 6)
+want = [tuple(six(v) for v in c) for c in Image.open(f"{folder}/back.png").convert("RGB").getdata()]
+frame = Image.open(f"{folder}/frame1.png").convert("RGBA")
+for gy in range(5):
+    for gx in range(5):
+        for y in range(frame.height):
+            for x in range(frame.width):
+                r, g, b, a = frame.getpixel((x, y))
+                px, py = 160 - 125 + 50 * gx + x, 100 - 125 + 50 * gy + y
+                if a >= 128 and 0 <= px < 320 and 0 <= py < 200:
+                    want[py * 320 + px] = (six(r), six(g), six(b))
+shot = Image.open(f"{folder}/mine/shot.png").convert("RGB")
+if shot.size != (320, 200) or list(shot.getdata()) != want:
+    sys.exit("data: the demo's picture is not frame1.png in the grid over back.png in their own colours")
+PY
+    [ $ok = 1 ] || failed=$((failed + 1))
   elif [ "$name" = whole-path ]; then
     # The demo ran on the data the recipe made: the sheet, the palette and the background as given.
     ok=1
