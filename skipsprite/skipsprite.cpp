@@ -54,7 +54,8 @@ static const char USAGE[] =
     "  data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER\n"
     "                                       the demo's sprite.bin, back.bin and palette.bin in FOLDER from\n"
     "                                       eleven pictures (PNG, PCX, JPEG, GIF) on one palette; --fit\n"
-    "                                       scales a background of another size to cover 320 x 200\n";
+    "                                       scales a background of another size to cover 320 x 200\n"
+    "  --version                            the program's version\n";
 
 // Names and reasons as the messages show them: the reasons repeat the user's words and names too.
 static char shown_file[SHOWN_NAME_CAPACITY];
