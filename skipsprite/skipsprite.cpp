@@ -517,6 +517,23 @@ static int write_sheet(const char* name, const uint8_t* sheet_bytes) {
   return finish_output(&output, name, sheet_bytes, SPRITE_SHEET_SIZE);
 }
 
+constexpr int FRAME_REASON_CAPACITY = 192;  // bytes of why a frame does not go into the sheet
+
+// Why a frame does not go into the sheet, as one line, into reason.
+static void describe_frame_problem(const FrameProblem* problem, char reason[FRAME_REASON_CAPACITY]) {
+  if (problem->fault == FRAME_NOT_A_SPRITE)
+    std::snprintf(reason, FRAME_REASON_CAPACITY, "not a sprite the demo can draw: %s (at byte %d)",
+                  walk_reason(problem->walk.ending), problem->walk.end);
+  else if (problem->fault == FRAME_TRAILING_BYTES)
+    std::snprintf(reason, FRAME_REASON_CAPACITY, "%d %s after the sprite's end at byte %d",
+                  problem->size - problem->walk.end, problem->size - problem->walk.end == 1 ? "byte" : "bytes",
+                  problem->walk.end);
+  else
+    std::snprintf(reason, FRAME_REASON_CAPACITY, "%d bytes, %d %s too many for frame %d's %d-byte slot",
+                  problem->size, problem->excess, problem->excess == 1 ? "byte" : "bytes", problem->frame,
+                  problem->slot);
+}
+
 // sheet FRAME0 ... FRAME9 SHEET.
 static int sheet(int argc, char** argv) {
   CommandLine line;
@@ -533,24 +550,21 @@ static int sheet(int argc, char** argv) {
     sizes[read] = files[read].size;
   }
   static uint8_t sheet_bytes[SPRITE_SHEET_SIZE];
-  FrameProblem problem;
   status = EXIT_REFUSED;
   if (read == FRAME_COUNT) {
-    if (assemble_sheet(frames, sizes, sheet_bytes, &problem)) {
-      status = write_sheet(line.names[FRAME_COUNT], sheet_bytes);
-    } else {
-      char reason[192];
-      if (problem.fault == FRAME_NOT_A_SPRITE)
-        std::snprintf(reason, sizeof reason, "not a sprite the demo can draw: %s (at byte %d)",
-                      walk_reason(problem.walk.ending), problem.walk.end);
-      else if (problem.fault == FRAME_TRAILING_BYTES)
-        std::snprintf(reason, sizeof reason, "%d %s after the sprite's end at byte %d", problem.size - problem.walk.end,
-                      problem.size - problem.walk.end == 1 ? "byte" : "bytes", problem.walk.end);
-      else
-        std::snprintf(reason, sizeof reason, "%d bytes, %d %s too many for frame %d's %d-byte slot", problem.size,
-                      problem.excess, problem.excess == 1 ? "byte" : "bytes", problem.frame, problem.slot);
-      refuse(line.names[problem.frame], reason);
+    // Every frame that does not fit is named, one line each, so that one run shows all there is to mend.
+    bool all_fit = true;
+    for (int k = 0; k < FRAME_COUNT; ++k) {
+      FrameProblem problem;
+      if (check_frame(k, frames[k], sizes[k], &problem) == FRAME_FITS) continue;
+      all_fit = false;
+      char reason[FRAME_REASON_CAPACITY];
+      describe_frame_problem(&problem, reason);
+      refuse(line.names[k], reason);
     }
+    FrameProblem problem;
+    if (all_fit && assemble_sheet(frames, sizes, sheet_bytes, &problem))
+      status = write_sheet(line.names[FRAME_COUNT], sheet_bytes);
   }
   for (int k = 0; k < read; ++k) free_file_bytes(&files[k]);
   return status;

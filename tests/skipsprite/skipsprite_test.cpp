@@ -302,6 +302,24 @@ TEST_F(SkipspriteProgram, SheetPadsEveryFrameWithZerosToItsSlotAndCheckDemoDataA
   EXPECT_EQ(read_file(path("sprite.bin")), expected);
 }
 
+TEST_F(SkipspriteProgram, SheetNamesEveryFrameThatDoesNotFitInOneRunAndWritesNothing) {
+  write_file(path("sprite.bin"), small_sheet());
+  std::vector<std::string> args = write_frames(folder);
+  const Bytes over = rows_sprite(6, 244, 227, 3);  // 1,479 bytes: more than the slots of frames 2 and 7
+  write_file(path("f2.spr"), over);
+  write_file(path("f7.spr"), over);
+  Bytes trailing = small_frame(5);
+  trailing.push_back(0);
+  write_file(path("f5.spr"), trailing);
+  const ProgramRun run = run_skipsprite(folder, args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors,
+            "skipsprite: f2.spr: 1479 bytes, 269 bytes too many for frame 2's 1210-byte slot\n"
+            "skipsprite: f5.spr: 1 byte after the sprite's end at byte " + std::to_string(small_frame(5).size()) + "\n"
+            "skipsprite: f7.spr: 1479 bytes, 299 bytes too many for frame 7's 1180-byte slot\n");
+  EXPECT_EQ(read_file(path("sprite.bin")), small_sheet());
+}
+
 TEST_F(SkipspriteProgram, CheckDemoDataRefusesFramesThatDoNotFitAndSheetsNotPaddedWithZeros) {
   struct Case {
     const char* what;
