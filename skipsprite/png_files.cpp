@@ -18,14 +18,7 @@ bool is_png(const uint8_t* bytes, int32_t size) {
   return size >= PNG_SIGNATURE_BYTES && png_sig_cmp(bytes, 0, PNG_SIGNATURE_BYTES) == 0;
 }
 
-// The PNG bytes that libpng's reader takes its input from, as it goes.
-struct PngSource {
-  const uint8_t* next;
-  size_t left;
-};
-
-// libpng's read callback over a PngSource; running out is an error, as a cut file is.
-static void read_from_source(png_structp png, png_bytep out, size_t count) {
+void read_png_source(png_structp png, png_bytep out, size_t count) {
   PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
   if (count > source->left) png_error(png, "the file ends early");
   std::memcpy(out, source->next, count);
@@ -48,12 +41,12 @@ static bool read_stored_palette(const uint8_t* bytes, int32_t size, IndexedPng* 
     png_destroy_read_struct(&reader, nullptr, nullptr);
     return false;
   }
-  PngSource source = {bytes, static_cast<size_t>(size)};
+  PngSource source = {bytes, static_cast<size_t>(size), ""};
   if (setjmp(png_jmpbuf(reader))) {
     png_destroy_read_struct(&reader, &info, nullptr);
     return false;
   }
-  png_set_read_fn(reader, &source, read_from_source);
+  png_set_read_fn(reader, &source, read_png_source);
   png_read_info(reader, info);
   png_colorp entries = nullptr;
   int entry_count = 0;

@@ -1,6 +1,8 @@
-// PNG pictures through libpng's simplified interface, which reports errors by result: indexed pictures
-// read with their palette, and RGBA pictures written.
+// PNG pictures through libpng: indexed pictures read with their palette and RGBA pictures written,
+// through its simplified interface, and the bytes in memory that its full reader takes its input from.
 #pragma once
+
+#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +10,17 @@
 #include "skipsprite/palettes.h"
 
 constexpr int PNG_MESSAGE_CAPACITY = 128;  // bytes of libpng's reason for a failure, with its end
+
+// PNG bytes in memory that libpng's full reader takes its input from, as it goes, and where an error
+// handler may keep libpng's reason.
+struct PngSource {
+  const uint8_t* next;
+  size_t left;
+  char message[PNG_MESSAGE_CAPACITY];
+};
+
+// libpng's read function over a PngSource (png_set_read_fn); running out is an error, as a cut file is.
+void read_png_source(png_structp png, png_bytep out, size_t count);
 
 // Whether some bytes start with the PNG signature.
 bool is_png(const uint8_t* bytes, int32_t size);

@@ -79,21 +79,6 @@ static void set_no_memory(uint32_t width, uint32_t height, char* reason, int cap
 
 // ---- PNG, through libpng's full interface so that colours come as stored (no gamma correction).
 
-// The bytes libpng reads from, and where its error handler leaves the reason.
-struct PngSource {
-  const uint8_t* next;
-  size_t left;
-  char message[PNG_MESSAGE_CAPACITY];
-};
-
-static void png_read_bytes(png_structp png, png_bytep out, size_t length) {
-  PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > source->left) png_error(png, "the file ends early");
-  std::memcpy(out, source->next, length);
-  source->next += length;
-  source->left -= length;
-}
-
 static void png_keep_error(png_structp png, png_const_charp message) {
   PngSource* source = static_cast<PngSource*>(png_get_error_ptr(png));
   std::snprintf(source->message, sizeof source->message, "%s", message);
@@ -118,7 +103,7 @@ static bool read_png(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
     set_reason(reason, capacity, "not a readable PNG: %s", source.message);
     return false;
   }
-  png_set_read_fn(png, &source, png_read_bytes);
+  png_set_read_fn(png, &source, read_png_source);
   png_read_info(png, info);
   const uint32_t width = png_get_image_width(png, info);
   const uint32_t height = png_get_image_height(png, info);
