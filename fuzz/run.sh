@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc)}
-targets=(pcx_sprite sprite_sheet span_buffer)
-declare -A max_len=([pcx_sprite]=4096 [sprite_sheet]=13500 [span_buffer]=4096)
+targets=(pcx_sprite sprite_sheet span_buffer rgba_picture)
+declare -A max_len=([pcx_sprite]=4096 [sprite_sheet]=13500 [span_buffer]=4096 [rgba_picture]=8192)
 
 # SKIP_FUZZ builds everything with coverage and the sanitizers, and adds the fuzz targets.
 if [ ! -f "$build/CMakeCache.txt" ]; then

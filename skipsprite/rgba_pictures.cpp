@@ -413,8 +413,8 @@ static bool starts_with(const uint8_t* bytes, size_t size, const char* signature
   return size >= at + length && std::memcmp(bytes + at, signature, length) == 0;
 }
 
-static bool read_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason,
-                               int capacity) {
+// Reads the picture in the format its first bytes name; a reader that fails may leave a part-filled picture.
+static bool read_by_signature(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
   if (is_png(bytes, static_cast<int32_t>(size))) return read_png(bytes, size, picture, reason, capacity);
   if (size >= 1 && bytes[0] == PCX_MANUFACTURER) return read_pcx_picture(bytes, size, picture, reason, capacity);
   if (starts_with(bytes, size, "\xFF\xD8\xFF", 3)) return read_jpeg(bytes, size, picture, reason, capacity);
@@ -432,6 +432,14 @@ static bool read_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* p
   return false;
 }
 
+bool read_rgba_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+  *picture = RgbaPicture{0, 0, nullptr};
+  if (capacity > 0) reason[0] = '\0';
+  const bool ok = read_by_signature(bytes, size, picture, reason, capacity);
+  if (!ok) free_rgba_picture(picture);
+  return ok;
+}
+
 bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int capacity) {
   *picture = RgbaPicture{0, 0, nullptr};
   if (capacity > 0) reason[0] = '\0';
@@ -440,9 +448,8 @@ bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int
     describe_file_failure(&file, reason, capacity);
     return false;
   }
-  const bool ok = read_picture_bytes(file.bytes, static_cast<size_t>(file.size), picture, reason, capacity);
+  const bool ok = read_rgba_picture_bytes(file.bytes, static_cast<size_t>(file.size), picture, reason, capacity);
   free_file_bytes(&file);
-  if (!ok) free_rgba_picture(picture);
   return ok;
 }
 

@@ -2,6 +2,7 @@
 // 256-colour PCX, JPEG, GIF), and scaled to cover a size: the input of the demo's data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int RGBA_REASON_CAPACITY = 512;  // bytes of a refusal's reason, its end included
@@ -24,6 +25,9 @@ struct RgbaPicture {
 // allocated). Colours come as stored: no gamma is applied; 16-bit channels become the nearest 8-bit value.
 // True with *picture filled; false with a one-line reason (without the name) and *picture empty.
 bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int capacity);
+
+// read_rgba_picture over the size bytes of a picture file already in memory.
+bool read_rgba_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity);
 
 // Scales `picture` to cover width x height with its shape kept, and crops what overflows equally from
 // both sides (an odd pixel from the far side): area averaging when shrinking, bilinear when enlarging,
