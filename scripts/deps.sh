@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build (and, with "test", the test suite) needs; does nothing when all are present.
+# Installs the Debian packages that the build (and, with "test", the test suite; with "web", the web
+# page's build) needs; does nothing when all are present.
 set -euo pipefail
 
 # The programs and the demo's data.
@@ -10,6 +11,13 @@ if [ "${1:-}" = test ]; then
   # the man pages' check, strace and procps for the fault-injection tests.
   packages+=(libgtest-dev libbenchmark-dev imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth
              clang libclang-rt-dev liballegro4-dev valgrind groff-base strace procps)
+fi
+if [ "${1:-}" = web ]; then
+  # The web page: Debian's emscripten, which works offline as packaged (its FROZEN_CACHE holds the
+  # prebuilt libc, libc++ and html5.h; its ports would need the network and are not used) once its
+  # optimiser finds node's modules (NODE_PATH=/usr/share/nodejs, set by scripts/web.sh); dpkg-dev for
+  # `apt-get source`; chromium to look at the page headless.
+  packages=(cmake make emscripten dpkg-dev chromium python3)
 fi
 
 missing=()
