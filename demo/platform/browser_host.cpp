@@ -1,0 +1,151 @@
+// The browser host under ASYNCIFY: each key check draws the picture with putImageData and sleeps in
+// emscripten_sleep, so that the page runs (draws, takes events) while the demo's loop stays as it is.
+#include "demo/platform/browser_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "demo/platform/pc.h"
+
+BrowserHost browser_host;
+
+namespace {
+
+// Draws the 320 x 200 indices at `pixels` on the canvas through the 256 red, green, blue triples at
+// `colours`; the page's ImageData is made once and kept.
+EM_JS(void, draw_on_canvas, (const uint8_t* pixels, const uint8_t* colours), {
+  var canvas = document.getElementById("screen");
+  if (!canvas) return;
+  if (!Module.screenImage) Module.screenImage = canvas.getContext("2d").createImageData(320, 200);
+  var image = Module.screenImage;
+  var rgba = image.data;
+  for (var i = 0, n = 320 * 200; i < n; ++i) {
+    var c = colours + 3 * HEAPU8[pixels + i];
+    rgba[4 * i] = HEAPU8[c];
+    rgba[4 * i + 1] = HEAPU8[c + 1];
+    rgba[4 * i + 2] = HEAPU8[c + 2];
+    rgba[4 * i + 3] = 255;
+  }
+  canvas.getContext("2d").putImageData(image, 0, 0);
+});
+
+// Paints the canvas black: the display shows no picture.
+EM_JS(void, clear_canvas, (), {
+  var canvas = document.getElementById("screen");
+  if (!canvas) return;
+  var context = canvas.getContext("2d");
+  context.fillStyle = "#000";
+  context.fillRect(0, 0, canvas.width, canvas.height);
+});
+
+// The page's state for whoever watches it: the demo is running.
+EM_JS(void, mark_running, (), { document.documentElement.dataset.spandemo = "running"; });
+
+// Now, on the browser's clock, in nanoseconds.
+uint64_t now_ns() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+
+// Shows `picture` on the canvas, black when it is null.
+void show_picture(const ShownPicture* picture) {
+  if (picture == nullptr) {
+    clear_canvas();
+  } else {
+    draw_on_canvas(picture->pixels, &picture->colours[0][0]);
+  }
+}
+
+// Lets the page run until `deadline_ns`, or for one turn of its event loop when the deadline has come.
+void let_page_run(uint64_t deadline_ns) {
+  const uint64_t now = now_ns();
+  const uint64_t left_ms = deadline_ns > now ? (deadline_ns - now + NS_PER_MS - 1) / NS_PER_MS : 0;
+  emscripten_sleep(static_cast<unsigned>(left_ms));
+  browser_host.last_yield_ms = emscripten_get_now();
+  browser_host.yielded = true;
+}
+
+// Draws the picture and keeps the pace; unpaced, draws and yields once a display refresh has passed.
+bool show_and_pace(const HostSettings* settings, const ShownPicture* picture, bool always_show) {
+  BrowserHost& b = browser_host;
+  if (settings->rate == RATE_UNPACED) {
+    const bool due = !b.yielded || emscripten_get_now() - b.last_yield_ms >= 1000.0 / DISPLAY_REFRESH_RATE;
+    if (!due && !always_show) return false;
+    show_picture(picture);
+    if (due) let_page_run(0);
+    return true;
+  }
+  if (!b.pace.started) pace_start(&b.pace, settings->rate);
+  const uint64_t deadline = pace_deadline(&b.pace, now_ns());
+  show_picture(picture);
+  let_page_run(deadline);
+  return true;
+}
+
+// The pointer over the canvas, in CSS pixels from its corner, into the mouse driver's position: the
+// canvas shows the logical area whole, mapped as the window maps its logical area.
+EM_BOOL take_pointer(int, const EmscriptenMouseEvent* event, void*) {
+  double width = 0;
+  double height = 0;
+  if (emscripten_get_element_css_size(BROWSER_CANVAS, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS || width <= 0 ||
+      height <= 0) {
+    return EM_FALSE;
+  }
+  const double logical_x = event->targetX * BROWSER_LOGICAL_WIDTH / width;
+  const double logical_y = event->targetY * BROWSER_LOGICAL_HEIGHT / height;
+  // The driver's range over the logical area, clamped: the window host's logical_point_to_mouse.
+  const double x = std::floor(logical_x * (MOUSE_MAX_X + 1) / BROWSER_LOGICAL_WIDTH);
+  const double y = std::floor(logical_y * (MOUSE_MAX_Y + 1) / BROWSER_LOGICAL_HEIGHT);
+  pc.mouse.raw_x = x < 0 ? 0 : x > MOUSE_MAX_X ? MOUSE_MAX_X : static_cast<int32_t>(x);
+  pc.mouse.raw_y = y < 0 ? 0 : y > MOUSE_MAX_Y ? MOUSE_MAX_Y : static_cast<int32_t>(y);
+  return EM_FALSE;
+}
+
+// A key pressed anywhere on the page into the keyboard buffer: Esc as Esc, a key with one ASCII
+// character as that character, any other key as Esc, so that every key ends the demo.
+EM_BOOL take_key(int, const EmscriptenKeyboardEvent* event, void*) {
+  if (event->repeat) return EM_FALSE;
+  const unsigned char first = static_cast<unsigned char>(event->key[0]);
+  const bool one_character = first >= 0x20 && first < 0x7F && event->key[1] == '\0';
+  bios_key_push(one_character ? first : KEY_ESC);
+  return EM_FALSE;
+}
+
+}  // namespace
+
+bool browser_host_open(char*, int) {
+  browser_host = BrowserHost{};
+  emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, take_pointer);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, take_key);
+  browser_host.callbacks_set = true;
+  mark_running();
+  return true;
+}
+
+bool browser_host_key_check(const HostSettings* settings, const ShownPicture* picture) {
+  ++browser_host.key_checks;
+  return show_and_pace(settings, picture, false);
+}
+
+bool browser_script_key_check(const HostSettings* settings, const ShownPicture* picture) {
+  const bool last = ++browser_host.key_checks == static_cast<uint64_t>(settings->passes) + 1;
+  const bool shown = show_and_pace(settings, picture, last);
+  if (last) bios_key_push(KEY_ESC);
+  return shown;
+}
+
+void browser_host_mouse_call(const HostSettings*) {}
+
+void browser_script_mouse_call(const HostSettings* settings) {
+  const MousePosition& next = settings->mouse[browser_host.mouse_polls % settings->mouse_count];
+  ++browser_host.mouse_polls;
+  pc.mouse.raw_x = next.x;
+  pc.mouse.raw_y = next.y;
+}
+
+void browser_host_close() {
+  if (browser_host.callbacks_set) {
+    emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  }
+  browser_host = BrowserHost{};
+}

@@ -1,0 +1,41 @@
+// The browser host: the picture the emulated PC's display shows, drawn on the page's canvas #screen;
+// the pointer over it and the page's keys fed into the PC's mouse driver and keyboard buffer, or the
+// headless host's script of passes and mouse positions; the pace kept on the browser's clock.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/platform/host.h"
+#include "demo/platform/pace.h"
+#include "demo/platform/shown_picture.h"
+
+constexpr const char* BROWSER_CANVAS = "#screen";  // the page's 320 x 200 canvas
+constexpr int BROWSER_LOGICAL_WIDTH = 320;         // the canvas at a VGA monitor's 4:3 shape, as the
+constexpr int BROWSER_LOGICAL_HEIGHT = 240;        // window's logical area
+
+// What the browser host keeps between key checks.
+struct BrowserHost {
+  uint64_t key_checks;       // key_pending calls seen
+  uint64_t mouse_polls;      // poll_mouse calls seen
+  Pace pace;                 // paced: when each pass may end, started at the first key check
+  double last_yield_ms;      // unpaced: when the page last had its turn, on the browser's clock
+  bool yielded;              // unpaced: the page has had a turn
+  bool callbacks_set;        // the pointer and key callbacks are registered
+};
+
+extern BrowserHost browser_host;
+
+// Registers the pointer and key callbacks and marks the page running; never fails.
+bool browser_host_open(char* message, int capacity);
+// Live input: at a key check, draws `picture` on the canvas, then lets the page run (its events come in
+// then) until the pass may end at settings->rate; unpaced, only once a refresh of the display has passed
+// since the page last ran. Scripted input (browser-script): the headless host's script, Esc just before
+// the check after settings->passes, whose picture is always drawn. True when it drew the picture.
+bool browser_host_key_check(const HostSettings* settings, const ShownPicture* picture);
+bool browser_script_key_check(const HostSettings* settings, const ShownPicture* picture);
+// Before the mouse driver's position call: live, nothing (the pointer callback has put it in place);
+// scripted, poll k (from 0) puts position k modulo their number on the mouse.
+void browser_host_mouse_call(const HostSettings* settings);
+void browser_script_mouse_call(const HostSettings* settings);
+// Removes the callbacks; the canvas keeps the last picture drawn.
+void browser_host_close();

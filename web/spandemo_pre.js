@@ -1,0 +1,51 @@
+// Runs in the program's scope before it starts: the page's query (passes, mouse, rate) becomes the
+// host's settings, the demo's data files are fetched into the program's files, and the program's end
+// becomes the page's state (data-spandemo "ended" or "failed", the reason in #message).
+(function () {
+  var query = new URLSearchParams(location.search);
+  var errors = [];
+
+  function finish(state, text) {
+    document.documentElement.dataset.spandemo = state;
+    var message = document.getElementById("message");
+    if (message) message.textContent = text;
+    if (typeof Module.onEnd === "function") Module.onEnd(state);
+  }
+
+  Module.printErr = function (line) {
+    errors.push(line);
+    console.warn(line);
+  };
+  Module.onExit = function (status) {
+    if (status === 0) {
+      finish("ended", "The demo has ended.");
+    } else {
+      finish("failed", errors.length > 0 ? errors[errors.length - 1] : "spandemo ended with status " + status);
+    }
+  };
+  Module.onAbort = function (what) { finish("failed", "spandemo stopped: " + what); };
+
+  Module.preRun = [function () {
+    // With passes, input is the headless host's script; the page's own otherwise.
+    if (query.has("passes")) {
+      ENV.SPANDEMO_HOST = "browser-script";
+      ENV.SPANDEMO_PASSES = query.get("passes");
+      if (query.has("mouse")) ENV.SPANDEMO_MOUSE = query.get("mouse");
+    } else {
+      ENV.SPANDEMO_HOST = "browser";
+    }
+    if (query.has("rate")) ENV.SPANDEMO_RATE = query.get("rate");
+    ["sprite.bin", "back.bin", "palette.bin"].forEach(function (name) {
+      addRunDependency(name);
+      fetch(name).then(function (response) {
+        if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);
+        return response.arrayBuffer();
+      }).then(function (bytes) {
+        FS.writeFile("/" + name, new Uint8Array(bytes));
+        removeRunDependency(name);
+      }).catch(function (error) {
+        finish("failed", "spandemo: cannot fetch " + String(error.message || error));
+      });
+    });
+  }];
+})();
