@@ -5,8 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cmath>
 
+#include "demo/platform/logical_area.h"
 #include "demo/platform/pc.h"
 
 BrowserHost browser_host;
@@ -90,13 +90,9 @@ EM_BOOL take_pointer(int, const EmscriptenMouseEvent* event, void*) {
       height <= 0) {
     return EM_FALSE;
   }
-  const double logical_x = event->targetX * BROWSER_LOGICAL_WIDTH / width;
-  const double logical_y = event->targetY * BROWSER_LOGICAL_HEIGHT / height;
-  // The driver's range over the logical area, clamped: the window host's logical_point_to_mouse.
-  const double x = std::floor(logical_x * (MOUSE_MAX_X + 1) / BROWSER_LOGICAL_WIDTH);
-  const double y = std::floor(logical_y * (MOUSE_MAX_Y + 1) / BROWSER_LOGICAL_HEIGHT);
-  pc.mouse.raw_x = x < 0 ? 0 : x > MOUSE_MAX_X ? MOUSE_MAX_X : static_cast<int32_t>(x);
-  pc.mouse.raw_y = y < 0 ? 0 : y > MOUSE_MAX_Y ? MOUSE_MAX_Y : static_cast<int32_t>(y);
+  const float logical_x = static_cast<float>(event->targetX * LOGICAL_WIDTH / width);
+  const float logical_y = static_cast<float>(event->targetY * LOGICAL_HEIGHT / height);
+  logical_point_to_mouse(logical_x, logical_y, &pc.mouse.raw_x, &pc.mouse.raw_y);
   return EM_FALSE;
 }
 

@@ -10,8 +10,6 @@
 #include "demo/platform/shown_picture.h"
 
 constexpr const char* BROWSER_CANVAS = "#screen";  // the page's 320 x 200 canvas
-constexpr int BROWSER_LOGICAL_WIDTH = 320;         // the canvas at a VGA monitor's 4:3 shape, as the
-constexpr int BROWSER_LOGICAL_HEIGHT = 240;        // window's logical area
 
 // What the browser host keeps between key checks.
 struct BrowserHost {

@@ -5,13 +5,12 @@
 #include <cstdint>
 
 #include "demo/platform/host.h"
+#include "demo/platform/logical_area.h"
 #include "demo/platform/shown_picture.h"
 
 constexpr const char* WINDOW_TITLE = "spandemo";
 constexpr int WINDOW_WIDTH = 960;    // default window size, three times the logical size
 constexpr int WINDOW_HEIGHT = 720;
-constexpr int LOGICAL_WIDTH = 320;   // the 320 x 200 picture at a VGA monitor's 4:3 shape
-constexpr int LOGICAL_HEIGHT = 240;
 
 // Opens the window and its surface with the cursor hidden; false with a one-line reason in `message`
 // (naming SPANDEMO_HOST=headless) when that fails, nothing left open then.
@@ -30,22 +29,6 @@ void window_host_close();
 // The PC's 16-bit code (scan code high, character low) for a key pressed with the SDL scancode
 // `scancode` under the SDL modifier state `modifiers`; 0 for a key that puts nothing in the buffer.
 uint16_t pc_key_code(int scancode, int modifiers);
-// Maps a point in the 320 x 240 logical area to the mouse driver's 640 x 200 range, clamped.
-void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizontal, int32_t* vertical);
-
-// A rectangle of a window, in pixels.
-struct WindowArea {
-  int x;
-  int y;
-  int width;
-  int height;
-};
-// Where the 320 x 240 logical area shows in a window `width` x `height`: the largest 4:3 rectangle that
-// fits (its other side rounded down), centred, black bars on the sides or above and below.
-WindowArea logical_area(int width, int height);
-// Maps window point (x, y) of a window `width` x `height` into the logical area shown in it; a point over
-// the bars lands outside 0-320 x 0-240.
-void window_point_to_logical(int width, int height, int x, int y, float* logical_x, float* logical_y);
 // Scales the 320 x 200 colour indices `indices` over `area` of the surface at `surface` (`pitch` bytes a
 // row, `bytes_per_pixel` 1 to 4), each index through `colours` (pixel values in the surface's format),
 // nearest neighbour: a surface pixel shows the index under its centre. Nothing outside `area` is written.
