@@ -73,28 +73,40 @@ class Browser:
     def close(self):
         self.send('Browser.close'); self.proc.wait(10)
 
+def run_page(browser, url, timeout=30):
+    """Loads url in a new tab, waits until the demo has ended or failed (or timeout seconds), and returns
+    its state, the text of #message, the seconds taken and the canvas's red, green, blue bytes."""
+    target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    s = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    browser.send('Page.navigate', {'url': url}, s)
+    start = time.time()
+    while True:
+        state = browser.send('Runtime.evaluate', {'expression': 'document.documentElement.dataset.spandemo',
+                                                  'returnByValue': True}, s)['result'].get('value')
+        if state in ('ended', 'failed') or time.time() - start > timeout: break
+        time.sleep(0.05)
+    seconds = time.time() - start
+    message = browser.send('Runtime.evaluate', {'expression': 'document.getElementById("message").textContent',
+                                                'returnByValue': True}, s)['result']['value']
+    js = ('(()=>{var c=document.getElementById("screen");var d=c.getContext("2d").getImageData(0,0,320,200).data;'
+          'var s="";for(var i=0;i<d.length;i+=4)s+=String.fromCharCode(d[i],d[i+1],d[i+2]);return btoa(s);})()')
+    canvas = base64.b64decode(browser.send('Runtime.evaluate', {'expression': js, 'returnByValue': True},
+                                           s)['result']['value'])
+    browser.send('Target.closeTarget', {'targetId': target})
+    return state, message, seconds, canvas
+
+def differing_pixels(canvas, png):
+    """How many of the canvas's pixels differ from those of the indexed PNG at png."""
+    want = read_png_rgb(png)
+    return sum(1 for i in range(0, len(want), 3) if canvas[i:i + 3] != want[i:i + 3])
+
 def main():
     url, png = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None
     b = Browser()
-    target = b.send('Target.createTarget', {'url': 'about:blank'})['targetId']
-    s = b.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
-    b.send('Page.navigate', {'url': url}, s)
-    start = time.time()
-    while True:
-        state = b.send('Runtime.evaluate', {'expression': 'document.documentElement.dataset.spandemo',
-                                            'returnByValue': True}, s)['result'].get('value')
-        if state in ('ended', 'failed') or time.time() - start > 30: break
-        time.sleep(0.05)
-    msg = b.send('Runtime.evaluate', {'expression': 'document.getElementById("message").textContent',
-                                      'returnByValue': True}, s)['result']['value']
-    print('state', state, 'after %.2fs' % (time.time() - start), '|', msg)
+    state, message, seconds, canvas = run_page(b, url)
+    print('state', state, 'after %.2fs' % seconds, '|', message)
     if png:
-        js = ('(()=>{var c=document.getElementById("screen");var d=c.getContext("2d").getImageData(0,0,320,200).data;'
-              'var s="";for(var i=0;i<d.length;i+=4)s+=String.fromCharCode(d[i],d[i+1],d[i+2]);return btoa(s);})()')
-        got = base64.b64decode(b.send('Runtime.evaluate', {'expression': js, 'returnByValue': True}, s)['result']['value'])
-        want = read_png_rgb(png)
-        diff = sum(1 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3])
-        print('pixels differing:', diff)
+        print('pixels differing:', differing_pixels(canvas, png))
     b.close()
 
 if __name__ == '__main__':
