@@ -11,8 +11,11 @@
 struct ShownPicture {
   const uint8_t* pixels;                // SCREEN_BYTES colour indices, line after line from the top
   uint8_t colours[PALETTE_ENTRIES][3];  // red, green, blue per entry, 0 to 255
+  uint8_t dac[PALETTE_ENTRIES][3];      // the 6-bit DAC that `colours` were widened from; all zero at first,
+                                        // as are the colours widened from it
 };
 
 // Fills `picture` from the emulated PC as it is now: its mode-13h frame (pointed at, not copied, so valid
-// until the frame next changes) and its DAC widened by dac_to_8_bits.
+// until the frame next changes) and its DAC widened by dac_to_8_bits, again only when the DAC has changed
+// since the picture was last taken (a palette is loaded once, pictures are taken every pass).
 void take_shown_picture(ShownPicture* picture);
