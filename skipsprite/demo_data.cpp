@@ -105,7 +105,7 @@ static bool make_folder(const char* folder, bool* made, DataWriteFailure* failur
 }
 
 bool write_demo_data(const char* folder, const DemoData* data, DataWriteFailure* failure) {
-  *failure = DataWriteFailure{false, OUTPUT_OK, 0, ""};
+  *failure = DataWriteFailure{};
   char names[DATA_FILE_COUNT][OUTPUT_PATH_CAPACITY];
   const size_t length = std::strlen(folder);
   const char* separator = length > 0 && folder[length - 1] == '/' ? "" : "/";
@@ -113,7 +113,8 @@ bool write_demo_data(const char* folder, const DemoData* data, DataWriteFailure*
     const int written = std::snprintf(names[file], sizeof names[file], "%s%s%s", folder, separator,
                                       DATA_FILE_NAMES[file]);
     if (written < 0 || written >= OUTPUT_PATH_CAPACITY) {
-      *failure = DataWriteFailure{true, OUTPUT_OK, ENAMETOOLONG, ""};
+      failure->folder = true;
+      failure->error = ENAMETOOLONG;
       std::snprintf(failure->name, sizeof failure->name, "%s", folder);
       return false;
     }
@@ -141,8 +142,7 @@ bool write_demo_data(const char* folder, const DemoData* data, DataWriteFailure*
     }
   }
   if (failed >= 0) {
-    failure->failure = outputs[failed].failure;
-    failure->error = outputs[failed].error;
+    failure->output = outputs[failed];
     std::snprintf(failure->name, sizeof failure->name, "%s", names[failed]);
     for (int file = 0; file < opened; ++file) output_abandon(&outputs[file]);
     if (made) rmdir(folder);
@@ -152,8 +152,7 @@ bool write_demo_data(const char* folder, const DemoData* data, DataWriteFailure*
   // the folder holds some new files beside old ones: the rest are abandoned and the failure reported.
   for (int file = 0; file < DATA_FILE_COUNT; ++file) {
     if (output_commit(&outputs[file])) continue;
-    failure->failure = outputs[file].failure;
-    failure->error = outputs[file].error;
+    failure->output = outputs[file];
     std::snprintf(failure->name, sizeof failure->name, "%s", names[file]);
     for (int rest = file + 1; rest < DATA_FILE_COUNT; ++rest) output_abandon(&outputs[rest]);
     if (made && file == 0) rmdir(folder);

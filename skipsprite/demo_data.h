@@ -54,9 +54,9 @@ bool check_demo_data(const DemoData* data, char* reason, int capacity);
 
 // What stopped the data being written: the folder, or the file named.
 struct DataWriteFailure {
-  bool folder;                        // the folder could not be made, or is no folder (error 0 then)
-  OutputFailure failure;              // for a file: OUTPUT_CANNOT_CREATE or OUTPUT_CANNOT_WRITE
-  int error;                          // the system's error number, 0 when there is none
+  bool folder;                        // the folder could not be made, or is no folder
+  int error;                          // for the folder: the system's error number
+  OutputFile output;                  // for a file: its output, with what failed and why
   char name[OUTPUT_PATH_CAPACITY];    // the file's name within the folder, or the folder's
 };
 

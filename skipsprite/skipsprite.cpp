@@ -675,9 +675,7 @@ static int refuse_data_write(const DataWriteFailure* failure) {
       std::snprintf(reason, sizeof reason, "cannot make the folder: %s", std::strerror(failure->error));
     return refuse(failure->name, reason);
   }
-  return refuse_as_converter(failure->name,
-                             failure->failure == OUTPUT_CANNOT_CREATE ? REFUSAL_CANNOT_CREATE : REFUSAL_CANNOT_WRITE,
-                             failure->error);
+  return refuse_output(failure->name, &failure->output);
 }
 
 // The demo's data made in memory from the pictures, then checked and written; the status to end with.

@@ -133,6 +133,13 @@ TEST_F(ProgramMessages, NameWithControlBytesStaysOnTheMessagesLineAndIsUsedAsGiv
 TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
   write_file(path("pic.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
   write_file(path("pic.spr"), SMALL_SPRITE);
+  // A background and a frame for data: a 320 x 200 grey picture and a 2 x 2 RGBA one.
+  write_file(path("back.png"), make_true_colour_png(Bytes(320 * 200 * 3, 90), 320, 200, false));
+  write_file(path("frame.png"), make_true_colour_png(Bytes(2 * 2 * 4, 200), 2, 2, true));
+  const std::vector<std::string> frames(10, "frame.png");
+  std::vector<std::string> data_args = {"data", "back.png"};
+  data_args.insert(data_args.end(), frames.begin(), frames.end());
+  data_args.push_back("locked");
   ASSERT_EQ(mkdir(path("locked").c_str(), 0555), 0);
   ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
@@ -151,6 +158,7 @@ TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
       {SKIPSPRITE_PATH, {"convert", "pic.pcx", "locked/w.spr"}, "", "skipsprite: locked/w.spr" + by_name},
       {SKIPSPRITE_PATH, {"show", "pic.spr", "locked/w.png"}, "", "skipsprite: locked/w.png" + by_name},
       {SKIPSPRITE_PATH, {"convert", "../pic.pcx", "w.spr"}, "locked", "skipsprite: w.spr" + by_path},
+      {SKIPSPRITE_PATH, data_args, "", "skipsprite: locked/sprite.bin" + by_name},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
