@@ -23,7 +23,7 @@ bool widen_six_bit_palette(const uint8_t* bytes, Palette* palette, int32_t* bad_
 }
 
 void narrow_to_six_bits(const Palette* palette, uint8_t* out) {
-  for (int32_t i = 0; i < PALETTE_SIZE; ++i) out[i] = static_cast<uint8_t>(palette->rgb[i / 3][i % 3] >> 2);
+  for (int32_t i = 0; i < PALETTE_SIZE; ++i) out[i] = dac_from_8_bits(palette->rgb[i / 3][i % 3]);
 }
 
 void grey_palette(Palette* palette) {

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int32_t SIX_BIT_COLOURS = 1 << 18;  // red, green and blue of 6 bits: the DAC's colours
-constexpr uint8_t SEE_THROUGH_INDEX = 255;
 constexpr uint8_t OPAQUE_FROM = 128;          // a frame pixel of alpha below this is see-through
 constexpr int32_t MAX_SIDE = 65535;           // an indexed picture's sides are 16 bits
 
@@ -24,7 +23,7 @@ struct ColourTables {
 };
 
 int32_t six_bit_key(const uint8_t* pixel) {
-  return (pixel[0] >> 2) << 12 | (pixel[1] >> 2) << 6 | (pixel[2] >> 2);
+  return dac_from_8_bits(pixel[0]) << 12 | dac_from_8_bits(pixel[1]) << 6 | dac_from_8_bits(pixel[2]);
 }
 
 int six_bit_channel(int32_t key, int c) { return (key >> (12 - 6 * c)) & DAC_MAX; }
@@ -133,9 +132,9 @@ bool reduce_colours(const ColourTables* tables, int32_t found, bool weigh_frames
       const liq_palette* reduced = liq_get_palette(result);
       *entries = static_cast<int>(reduced->count) < SHARED_COLOURS ? static_cast<int>(reduced->count) : SHARED_COLOURS;
       for (int e = 0; e < *entries; ++e) {
-        palette->dac[3 * e + 0] = static_cast<uint8_t>(reduced->entries[e].r >> 2);
-        palette->dac[3 * e + 1] = static_cast<uint8_t>(reduced->entries[e].g >> 2);
-        palette->dac[3 * e + 2] = static_cast<uint8_t>(reduced->entries[e].b >> 2);
+        palette->dac[3 * e + 0] = dac_from_8_bits(reduced->entries[e].r);
+        palette->dac[3 * e + 1] = dac_from_8_bits(reduced->entries[e].g);
+        palette->dac[3 * e + 2] = dac_from_8_bits(reduced->entries[e].b);
       }
       made = *entries > 0;
       if (!made) std::snprintf(reason, capacity, "the colour reduction gave no colour");
@@ -171,7 +170,7 @@ void map_to_nearest(ColourTables* tables, const SharedPalette* palette, int entr
   }
 }
 
-// A new block of the picture's indices through entry_of; see-through frame pixels get SEE_THROUGH_INDEX.
+// A new block of the picture's indices through entry_of; see-through frame pixels get TRANSPARENT_INDEX.
 bool index_picture(const RgbaPicture* picture, bool is_frame, const SeeThroughColour* see_through,
                    const ColourTables* tables, IndexedImage* out) {
   const uint64_t pixels = pixel_count(picture);
@@ -181,7 +180,7 @@ bool index_picture(const RgbaPicture* picture, bool is_frame, const SeeThroughCo
   out->height = static_cast<uint16_t>(pixels == 0 ? 0 : picture->height);
   for (uint64_t i = 0; i < pixels; ++i) {
     const uint8_t* pixel = picture->rgba + 4 * i;
-    out->pixels[i] = is_frame && see_through_pixel(pixel, see_through) ? SEE_THROUGH_INDEX
+    out->pixels[i] = is_frame && see_through_pixel(pixel, see_through) ? TRANSPARENT_INDEX
                                                                        : tables->entry_of[six_bit_key(pixel)];
   }
   return true;

@@ -213,9 +213,12 @@ int host_parse_settings(const HostVariables* variables, HostSettings* settings, 
 }
 
 int host_read_settings(HostSettings* settings, char* message, int capacity) {
-  const HostVariables variables = {std::getenv("SPANDEMO_HOST"),       std::getenv("SPANDEMO_PASSES"),
-                                   std::getenv("SPANDEMO_MOUSE"),      std::getenv("SPANDEMO_SCREENSHOT"),
-                                   std::getenv("SPANDEMO_RATE"),       std::getenv("SPANDEMO_RECORD")};
+  const HostVariables variables = {.host = std::getenv("SPANDEMO_HOST"),
+                                   .passes = std::getenv("SPANDEMO_PASSES"),
+                                   .mouse = std::getenv("SPANDEMO_MOUSE"),
+                                   .screenshot = std::getenv("SPANDEMO_SCREENSHOT"),
+                                   .rate = std::getenv("SPANDEMO_RATE"),
+                                   .record = std::getenv("SPANDEMO_RECORD")};
   return host_parse_settings(&variables, settings, message, capacity);
 }
 

@@ -210,7 +210,7 @@ void put_last_images(Recording* recording, const ShownPicture* picture) {
   }
   HeldImage* finished = &recording->finished;
   HeldImage* open = &recording->open;
-  const uint64_t end = hundredths_until(recording->pictures, recording->images_per_second);
+  const uint64_t end = hundredths_until(recording->pictures, recording->pictures_per_second);
   if (finished->present && end - open->start < MIN_DELAY_HUNDREDTHS) {
     open->start = finished->start;  // the last picture is the joined slot's image
     finished->present = false;
@@ -221,10 +221,10 @@ void put_last_images(Recording* recording, const ShownPicture* picture) {
 
 }  // namespace
 
-bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, char* reason,
+bool recording_open(Recording* recording, const char* name, uint32_t pictures_per_second, char* reason,
                     int capacity) {
   std::memset(recording, 0, sizeof *recording);
-  recording->images_per_second = images_per_second;
+  recording->pictures_per_second = pictures_per_second;
   if (!output_open(&recording->output, name)) {
     describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
     return false;
@@ -241,7 +241,7 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
 
 bool recording_add(Recording* recording, const ShownPicture* picture) {
   if (failed(recording)) return false;
-  const uint64_t start = image_start(recording->pictures++, recording->images_per_second);
+  const uint64_t start = image_start(recording->pictures++, recording->pictures_per_second);
   HeldImage* open = &recording->open;
   if (open->present && open->start == start) {
     hold(open, picture, start);  // the same slot: the later picture is its image

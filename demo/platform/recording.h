@@ -27,7 +27,7 @@ struct HeldImage {
 struct Recording {
   OutputFile output;           // the GIF's bytes go to its stream
   GifFileType* gif;            // giflib's encoder over that stream, from recording_open until it is finished
-  uint32_t images_per_second;  // the pace of the pictures added: picture k is shown from k / rate s on
+  uint32_t pictures_per_second;  // the pace of the pictures added: picture k is shown from k / rate s on
   uint64_t pictures;           // pictures added so far
   uint64_t images;             // images written so far
   HeldImage finished;          // the image before `open`: complete, written once the image after `open` starts
@@ -41,9 +41,10 @@ struct Recording {
 
 // Starts a recording into the file `name`: its output is opened now (a temporary file beside it for a
 // regular file, see output_open); the GIF's header waits for the first image, whose colours become its
-// global colour map. Each image is shown for 1 / `images_per_second` s (1 or more). True, or false with
-// the cause in `reason` (the system's error text, or giflib's), nothing created then.
-bool recording_open(Recording* recording, const char* name, uint32_t images_per_second, char* reason,
+// global colour map. Pictures come at `pictures_per_second` (1 or more); recording_add says which images
+// they make. True, or false with the cause in `reason` (the system's error text, or giflib's), nothing
+// created then.
+bool recording_open(Recording* recording, const char* name, uint32_t pictures_per_second, char* reason,
                     int capacity);
 
 // Adds `picture`, shown from k / rate s on for the k-th picture added. At a rate of at most
@@ -60,8 +61,9 @@ bool recording_open(Recording* recording, const char* name, uint32_t images_per_
 bool recording_add(Recording* recording, const ShownPicture* picture);
 
 // Ends the recording: the images held back are written, the last shown until the recording's true end;
-// when no picture was added, `picture` becomes its only image (delay 0); then the GIF's trailer, and the output committed (synced and renamed over the name). True when all of it
-// was written; false with the cause in `reason`, the output given up and the file as it was.
+// when no picture was added, `picture` becomes its only image (delay 0); then the GIF's trailer, and the
+// output committed (synced and renamed over the name). True when all of it was written; false with the
+// cause in `reason`, the output given up and the file as it was.
 bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity);
 
 // Gives the recording up: frees the encoder, removes the temporary file; the file stays as it was.
