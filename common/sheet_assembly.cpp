@@ -22,12 +22,14 @@ FrameFault check_frame(int k, const uint8_t* bytes, int32_t size, FrameProblem* 
   return problem->fault;
 }
 
-bool assemble_sheet(const uint8_t* const frames[FRAME_COUNT], const int32_t sizes[FRAME_COUNT], uint8_t* sheet,
-                    FrameProblem* problem) {
+int assemble_sheet(const uint8_t* const frames[FRAME_COUNT], const int32_t sizes[FRAME_COUNT], uint8_t* sheet,
+                   FrameProblem problems[FRAME_COUNT]) {
+  int misfits = 0;
   for (int k = 0; k < FRAME_COUNT; ++k)
-    if (check_frame(k, frames[k], sizes[k], problem) != FRAME_FITS) return false;
+    if (check_frame(k, frames[k], sizes[k], &problems[misfits]) != FRAME_FITS) ++misfits;
+  if (misfits != 0) return misfits;
   std::memset(sheet, 0, SPRITE_SHEET_SIZE);
   for (int k = 0; k < FRAME_COUNT; ++k)
     std::memcpy(frame_sprite(sheet, k), frames[k], static_cast<size_t>(sizes[k]));
-  return true;
+  return 0;
 }

@@ -28,7 +28,7 @@ struct FrameProblem {
 FrameFault check_frame(int k, const uint8_t* bytes, int32_t size, FrameProblem* problem);
 
 // Checks the ten frames, first to last, and when all fit lays them into sheet (SPRITE_SHEET_SIZE bytes), each
-// at its offset followed by zero bytes to its slot's end. True when written; false with the first frame
-// that does not fit in *problem and sheet untouched.
-bool assemble_sheet(const uint8_t* const frames[FRAME_COUNT], const int32_t sizes[FRAME_COUNT], uint8_t* sheet,
-                    FrameProblem* problem);
+// at its offset followed by zero bytes to its slot's end. Returns how many frames do not fit, each of them
+// in problems[] in frame order; the sheet is written only when that is 0, and untouched otherwise.
+int assemble_sheet(const uint8_t* const frames[FRAME_COUNT], const int32_t sizes[FRAME_COUNT], uint8_t* sheet,
+                   FrameProblem problems[FRAME_COUNT]);

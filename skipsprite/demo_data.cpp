@@ -43,15 +43,17 @@ int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameMisf
     if (sprites[k] == nullptr) break;
     // Frames of at most 255 x 255 pixels never need more than MAX_ROW_RUNS runs in a row.
     sizes[k] = static_cast<int32_t>(encode_sprite(frame->pixels, frame->width, frame->height, sprites[k]));
-    FrameProblem problem;
-    if (check_frame(k, sprites[k], sizes[k], &problem) == FRAME_FITS) continue;
-    misfits[misfit_count++] = FrameMisfit{k, frame->width, frame->height, false, problem.size, problem.slot,
-                                          problem.excess};
   }
   const bool encoded = k == FRAME_COUNT;
-  if (encoded && misfit_count == 0) {
-    FrameProblem problem;
-    assemble_sheet(sprites, sizes, sheet, &problem);  // every frame was checked to fit above
+  if (encoded) {
+    FrameProblem problems[FRAME_COUNT];
+    misfit_count = assemble_sheet(sprites, sizes, sheet, problems);
+    for (int i = 0; i < misfit_count; ++i) {
+      const FrameProblem* problem = &problems[i];
+      const IndexedImage* frame = &frames[problem->frame];
+      misfits[i] = FrameMisfit{problem->frame, frame->width, frame->height, false, problem->size, problem->slot,
+                               problem->excess};
+    }
   }
   for (int i = 0; i < FRAME_COUNT; ++i) std::free(sprites[i]);
   return encoded ? misfit_count : -1;

@@ -553,18 +553,14 @@ static int sheet(int argc, char** argv) {
   status = EXIT_REFUSED;
   if (read == FRAME_COUNT) {
     // Every frame that does not fit is named, one line each, so that one run shows all there is to mend.
-    bool all_fit = true;
-    for (int k = 0; k < FRAME_COUNT; ++k) {
-      FrameProblem problem;
-      if (check_frame(k, frames[k], sizes[k], &problem) == FRAME_FITS) continue;
-      all_fit = false;
+    FrameProblem problems[FRAME_COUNT];
+    const int misfits = assemble_sheet(frames, sizes, sheet_bytes, problems);
+    for (int i = 0; i < misfits; ++i) {
       char reason[FRAME_REASON_CAPACITY];
-      describe_frame_problem(&problem, reason);
-      refuse(line.names[k], reason);
+      describe_frame_problem(&problems[i], reason);
+      refuse(line.names[problems[i].frame], reason);
     }
-    FrameProblem problem;
-    if (all_fit && assemble_sheet(frames, sizes, sheet_bytes, &problem))
-      status = write_sheet(line.names[FRAME_COUNT], sheet_bytes);
+    if (misfits == 0) status = write_sheet(line.names[FRAME_COUNT], sheet_bytes);
   }
   for (int k = 0; k < read; ++k) free_file_bytes(&files[k]);
   return status;
