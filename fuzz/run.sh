@@ -17,11 +17,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$build" -DSKIP_FUZZ=ON >/dev/null
 fi
-if ! grep -q '^CMAKE_CXX_COMPILER_ID:INTERNAL=Clang$' "$build/CMakeCache.txt" &&
-   ! grep -q 'CMAKE_CXX_COMPILER_ID "Clang"' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
-  echo "fuzz/run.sh: $build is not a clang build; remove it or configure it with CC=clang CXX=clang++" >&2
-  exit 1
-fi
+# A build folder of another compiler stops at the configure above, with how to mend it.
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 
 work=$(mktemp -d)

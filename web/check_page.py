@@ -5,40 +5,7 @@ the number of canvas pixels that differ from it.
 
     web/check_page.py 'http://127.0.0.1:8000/index.html?passes=7&mouse=400,120' shot.png
 """
-import json, os, subprocess, sys, tempfile, time, zlib, struct, base64
-
-def read_png_rgb(path):
-    """The red, green, blue bytes of an 8-bit indexed PNG, row after row."""
-    data = open(path, 'rb').read()
-    pos, idat, plte = 8, b'', None
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR': width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-        elif kind == b'PLTE': plte = body
-        elif kind == b'IDAT': idat += body
-        pos += 12 + length
-    assert depth == 8 and colour == 3
-    raw = zlib.decompress(idat)
-    rows, prev, stride = [], bytearray(width), width
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a = line[x - 1] if x else 0
-            b = prev[x]
-            c = prev[x - 1] if x else 0
-            if f == 1: line[x] = (line[x] + a) & 255
-            elif f == 2: line[x] = (line[x] + b) & 255
-            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line); prev = line
-    out = bytearray()
-    for line in rows:
-        for i in line: out += plte[3 * i:3 * i + 3]
-    return bytes(out)
+import base64, json, os, subprocess, sys, tempfile, time
 
 class Browser:
     """Headless chromium driven over --remote-debugging-pipe: commands in on fd 3, answers out on fd 4."""
@@ -97,7 +64,8 @@ def run_page(browser, url, timeout=30):
 
 def differing_pixels(canvas, png):
     """How many of the canvas's pixels differ from those of the indexed PNG at png."""
-    want = read_png_rgb(png)
+    from PIL import Image  # only where a screenshot is compared
+    want = Image.open(png).convert('RGB').tobytes()
     return sum(1 for i in range(0, len(want), 3) if canvas[i:i + 3] != want[i:i + 3])
 
 def main():

@@ -9,7 +9,6 @@
     document.documentElement.dataset.spandemo = state;
     var message = document.getElementById("message");
     if (message) message.textContent = text;
-    if (typeof Module.onEnd === "function") Module.onEnd(state);
   }
 
   Module.printErr = function (line) {

@@ -8,6 +8,7 @@
 
 #include "demo/platform/logical_area.h"
 #include "demo/platform/pc.h"
+#include "demo/platform/script.h"
 
 BrowserHost browser_host;
 
@@ -112,7 +113,6 @@ bool browser_host_open(char*, int) {
   browser_host = BrowserHost{};
   emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, take_pointer);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, take_key);
-  browser_host.callbacks_set = true;
   mark_running();
   return true;
 }
@@ -123,7 +123,7 @@ bool browser_host_key_check(const HostSettings* settings, const ShownPicture* pi
 }
 
 bool browser_script_key_check(const HostSettings* settings, const ShownPicture* picture) {
-  const bool last = ++browser_host.key_checks == static_cast<uint64_t>(settings->passes) + 1;
+  const bool last = script_passes_done(&browser_host.key_checks, settings);
   const bool shown = show_and_pace(settings, picture, last);
   if (last) bios_key_push(KEY_ESC);
   return shown;
@@ -131,17 +131,10 @@ bool browser_script_key_check(const HostSettings* settings, const ShownPicture* 
 
 void browser_host_mouse_call(const HostSettings*) {}
 
-void browser_script_mouse_call(const HostSettings* settings) {
-  const MousePosition& next = settings->mouse[browser_host.mouse_polls % settings->mouse_count];
-  ++browser_host.mouse_polls;
-  pc.mouse.raw_x = next.x;
-  pc.mouse.raw_y = next.y;
-}
+void browser_script_mouse_call(const HostSettings* settings) { script_mouse_call(&browser_host.mouse_polls, settings); }
 
 void browser_host_close() {
-  if (browser_host.callbacks_set) {
-    emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  }
+  emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   browser_host = BrowserHost{};
 }

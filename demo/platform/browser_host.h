@@ -18,7 +18,6 @@ struct BrowserHost {
   Pace pace;                 // paced: when each pass may end, started at the first key check
   double last_yield_ms;      // unpaced: when the page last had its turn, on the browser's clock
   bool yielded;              // unpaced: the page has had a turn
-  bool callbacks_set;        // the pointer and key callbacks are registered
 };
 
 extern BrowserHost browser_host;

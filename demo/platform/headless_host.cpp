@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "demo/platform/pc.h"
+#include "demo/platform/script.h"
 
 HeadlessHost headless_host;
 
@@ -41,13 +42,8 @@ bool headless_host_key_check(const HostSettings* settings, const ShownPicture*) 
     if (!headless_host.pace.started) pace_start(&headless_host.pace, settings->rate);
     sleep_until(pace_deadline(&headless_host.pace, now_ns()));
   }
-  if (++headless_host.key_checks == static_cast<uint64_t>(settings->passes) + 1) bios_key_push(KEY_ESC);
+  if (script_passes_done(&headless_host.key_checks, settings)) bios_key_push(KEY_ESC);
   return true;
 }
 
-void headless_host_mouse_call(const HostSettings* settings) {
-  const MousePosition& next = settings->mouse[headless_host.mouse_polls % settings->mouse_count];
-  ++headless_host.mouse_polls;
-  pc.mouse.raw_x = next.x;
-  pc.mouse.raw_y = next.y;
-}
+void headless_host_mouse_call(const HostSettings* settings) { script_mouse_call(&headless_host.mouse_polls, settings); }

@@ -1,0 +1,14 @@
+// The scripted input of SPANDEMO_PASSES and SPANDEMO_MOUSE, as every host that takes it plays it: the
+// passes before Esc arrives, and the mouse positions polled in turn.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/platform/host.h"
+
+// Counts a key check in *key_checks; true for the check after settings->passes of them, the one that
+// Esc arrives just before.
+bool script_passes_done(uint64_t* key_checks, const HostSettings* settings);
+
+// Puts position k modulo their number on the mouse for poll k (from 0), counted in *mouse_polls.
+void script_mouse_call(uint64_t* mouse_polls, const HostSettings* settings);
