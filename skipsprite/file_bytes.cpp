@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "converter/refusal.h"
+
 FileBytes read_file_bytes(const char* name) {
   FileBytes file = {nullptr, 0, FILE_OK, 0};
   std::FILE* stream = std::fopen(name, "rb");
@@ -58,4 +60,22 @@ void free_file_bytes(FileBytes* file) {
   std::free(file->bytes);
   file->bytes = nullptr;
   file->size = 0;
+}
+
+void describe_file_failure(const FileBytes* file, char* reason, int capacity) {
+  Refusal refusal = {};
+  switch (file->failure) {
+    case FILE_OK: break;
+    case FILE_CANNOT_OPEN: refusal.kind = REFUSAL_CANNOT_OPEN; break;
+    case FILE_IS_FOLDER: refusal.kind = REFUSAL_IS_FOLDER; break;
+    case FILE_CANNOT_READ: refusal.kind = REFUSAL_CANNOT_READ; break;
+    case FILE_TOO_LARGE:
+      std::snprintf(reason, static_cast<size_t>(capacity), "more than %d bytes", MAX_INPUT_BYTES);
+      return;
+    case FILE_NO_MEMORY:
+      std::snprintf(reason, static_cast<size_t>(capacity), "not enough memory to read it");
+      return;
+  }
+  refusal.error = file->error;
+  describe_refusal(&refusal, reason, capacity);
 }

@@ -26,5 +26,9 @@ struct FileBytes {
 // Reads the named file whole; a file of 0 bytes is no failure.
 FileBytes read_file_bytes(const char* name);
 
+// Why a file could not be read, as one line without its name, into reason (capacity bytes): the
+// converter's words for opening and reading, and the limit or the memory otherwise.
+void describe_file_failure(const FileBytes* file, char* reason, int capacity);
+
 // Releases the block and leaves the record empty.
 void free_file_bytes(FileBytes* file);

@@ -395,20 +395,6 @@ static bool read_gif(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
 // ---- Any file: the format by its first bytes.
 
 // Why a file could not be read, as the converter says it for the failures they share.
-static void describe_file_failure(const FileBytes* file, char* reason, int capacity) {
-  Refusal refusal = {};
-  switch (file->failure) {
-    case FILE_OK: break;
-    case FILE_CANNOT_OPEN: refusal.kind = REFUSAL_CANNOT_OPEN; break;
-    case FILE_IS_FOLDER: refusal.kind = REFUSAL_IS_FOLDER; break;
-    case FILE_CANNOT_READ: refusal.kind = REFUSAL_CANNOT_READ; break;
-    case FILE_TOO_LARGE: set_reason(reason, capacity, "more than %d bytes", MAX_INPUT_BYTES); return;
-    case FILE_NO_MEMORY: set_reason(reason, capacity, "not enough memory to read it"); return;
-  }
-  refusal.error = file->error;
-  describe_refusal(&refusal, reason, capacity);
-}
-
 static bool starts_with(const uint8_t* bytes, size_t size, const char* signature, size_t length, size_t at = 0) {
   return size >= at + length && std::memcmp(bytes + at, signature, length) == 0;
 }

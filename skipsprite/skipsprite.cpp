@@ -76,28 +76,12 @@ static int refuse(const char* name, const char* reason) {
   return EXIT_REFUSED;
 }
 
-// Prints the reason the converter gives for refusal about the named file; returns the refusal status.
-static int refuse_as_converter(const char* name, RefusalKind kind, int error) {
-  Refusal refusal = {};
-  refusal.kind = kind;
-  refusal.error = error;
-  char reason[REFUSAL_TEXT_CAPACITY];
-  describe_refusal(&refusal, reason, sizeof reason);
-  return refuse(name, reason);
-}
-
 // Reads the named input whole; false after printing why it cannot be.
 static bool read_input(const char* name, FileBytes* file) {
   *file = read_file_bytes(name);
-  char reason[160];
-  switch (file->failure) {
-    case FILE_OK: return true;
-    case FILE_CANNOT_OPEN: refuse_as_converter(name, REFUSAL_CANNOT_OPEN, file->error); return false;
-    case FILE_IS_FOLDER: refuse_as_converter(name, REFUSAL_IS_FOLDER, 0); return false;
-    case FILE_CANNOT_READ: refuse_as_converter(name, REFUSAL_CANNOT_READ, file->error); return false;
-    case FILE_TOO_LARGE: std::snprintf(reason, sizeof reason, "more than %d bytes", MAX_INPUT_BYTES); break;
-    case FILE_NO_MEMORY: std::snprintf(reason, sizeof reason, "not enough memory to read it"); break;
-  }
+  if (file->failure == FILE_OK) return true;
+  char reason[REFUSAL_TEXT_CAPACITY];
+  describe_file_failure(file, reason, sizeof reason);
   refuse(name, reason);
   return false;
 }
