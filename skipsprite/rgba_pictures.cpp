@@ -23,7 +23,8 @@
 constexpr uint8_t OPAQUE = 255;
 constexpr uint8_t SEE_THROUGH = 0;
 
-// Formats recognised by their first bytes but not read here, each with the command that converts it.
+// Formats recognised by their first bytes but not read here, each with the command that converts it (BMP
+// is one of the converter's foreign formats too; TIFF and WebP are not).
 struct ForeignSignature {
   const char* bytes;
   int size;
@@ -401,11 +402,16 @@ static bool starts_with(const uint8_t* bytes, size_t size, const char* signature
 
 // Reads the picture in the format its first bytes name; a reader that fails may leave a part-filled picture.
 static bool read_by_signature(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
-  if (is_png(bytes, static_cast<int32_t>(size))) return read_png(bytes, size, picture, reason, capacity);
+  // The converter knows the signatures of the formats read here; a PCX starts with its manufacturer byte.
+  const uint32_t known = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+  switch (find_foreign_format(bytes, known)) {
+    case FOREIGN_PNG: return read_png(bytes, size, picture, reason, capacity);
+    case FOREIGN_JPEG: return read_jpeg(bytes, size, picture, reason, capacity);
+    case FOREIGN_GIF: return read_gif(bytes, size, picture, reason, capacity);
+    case FOREIGN_BMP:
+    case FOREIGN_NONE: break;
+  }
   if (size >= 1 && bytes[0] == PCX_MANUFACTURER) return read_pcx_picture(bytes, size, picture, reason, capacity);
-  if (starts_with(bytes, size, "\xFF\xD8\xFF", 3)) return read_jpeg(bytes, size, picture, reason, capacity);
-  if (starts_with(bytes, size, "GIF87a", 6) || starts_with(bytes, size, "GIF89a", 6))
-    return read_gif(bytes, size, picture, reason, capacity);
   for (const ForeignSignature& foreign : FOREIGN_SIGNATURES) {
     if (starts_with(bytes, size, foreign.bytes, static_cast<size_t>(foreign.size), static_cast<size_t>(foreign.at))) {
       set_reason(reason, capacity, "a %s picture, which is not read here (PNG, PCX, JPEG and GIF are); convert it "
