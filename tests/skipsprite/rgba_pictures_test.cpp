@@ -403,6 +403,16 @@ RgbaPicture fit(const RgbaPicture& picture, uint32_t width, uint32_t height) {
   return fitted;
 }
 
+// The first pixel of columns x_from to x_to - 1, in any row, that is not `rgba`, as "x, y: r,g,b,a"; "" when
+// there is none.
+std::string first_pixel_not(const RgbaPicture& picture, uint32_t x_from, uint32_t x_to, const uint8_t rgba[4]) {
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = x_from; x < x_to; ++x)
+      if (rgba_text(pixel_at(picture, x, y)) != rgba_text(rgba))
+        return std::to_string(x) + ", " + std::to_string(y) + ": " + rgba_text(pixel_at(picture, x, y));
+  return "";
+}
+
 TEST(FitRgbaPicture, HalfSizeQuadrantsStayFlat) {
   const uint8_t quadrants[4][4] = {{200, 30, 40, 255}, {10, 220, 90, 255}, {5, 6, 250, 255}, {255, 255, 0, 255}};
   RgbaPicture picture = make_picture(640, 400);
@@ -425,8 +435,7 @@ TEST(FitRgbaPicture, ShrinkingAveragesTheArea) {
     for (uint32_t x = 0; x < 640; ++x) set_pixel(&picture, x, y, x % 2 ? light : dark);
   RgbaPicture fitted = fit(picture, 320, 200);
   const uint8_t mean[4] = {100, 75, 120, 255};
-  for (uint32_t y = 0; y < 200; ++y)
-    for (uint32_t x = 0; x < 320; ++x) ASSERT_EQ(rgba_text(pixel_at(fitted, x, y)), rgba_text(mean)) << x << ", " << y;
+  EXPECT_EQ(first_pixel_not(fitted, 0, 320, mean), "");
   free_rgba_picture(&fitted);
   free_rgba_picture(&picture);
 }
@@ -453,10 +462,7 @@ TEST(FitRgbaPicture, FlatPicturesOfAnySizeStayFlat) {
     for (uint32_t y = 0; y < size[1]; ++y)
       for (uint32_t x = 0; x < size[0]; ++x) set_pixel(&picture, x, y, colour);
     RgbaPicture fitted = fit(picture, 320, 200);
-    for (uint32_t y = 0; y < 200; ++y)
-      for (uint32_t x = 0; x < 320; ++x)
-        ASSERT_EQ(rgba_text(pixel_at(fitted, x, y)), rgba_text(colour)) << size[0] << " x " << size[1] << " at " << x
-                                                                        << ", " << y;
+    EXPECT_EQ(first_pixel_not(fitted, 0, 320, colour), "") << size[0] << " x " << size[1];
     free_rgba_picture(&fitted);
     free_rgba_picture(&picture);
   }
@@ -495,8 +501,8 @@ TEST(FitRgbaPicture, SmallPictureIsEnlargedToCover) {
   for (uint32_t y = 0; y < 50; ++y)
     for (uint32_t x = 0; x < 100; ++x) set_pixel(&picture, x, y, x < 10 || x >= 90 ? red : green);
   RgbaPicture fitted = fit(picture, 320, 200);
+  EXPECT_EQ(first_pixel_not(fitted, 2, 318, green), "");
   for (uint32_t y = 0; y < 200; ++y) {
-    for (uint32_t x = 2; x < 318; ++x) ASSERT_EQ(rgba_text(pixel_at(fitted, x, y)), rgba_text(green)) << x << ", " << y;
     for (uint32_t x : {0u, 319u}) {
       EXPECT_GT(pixel_at(fitted, x, y)[0], 0) << x << ", " << y;
       EXPECT_LT(pixel_at(fitted, x, y)[0], 250) << x << ", " << y;

@@ -529,7 +529,23 @@ TEST_F(SpandemoScreenshot, ExistingScreenshotIsReplacedWholeAndKeepsItsPermissio
   expect_frame(shown, 3, 100, 40);
 }
 
-using SpandemoRecording = Spandemo;
+// The recording tests, with a headless run that records `passes` passes at SPANDEMO_RATE `rate` (the
+// default when null) and reads the GIF back.
+class SpandemoRecording : public Spandemo {
+ protected:
+  // Records into run.gif and reads it into *gif; the run's standard error in *err.
+  void record(const char* rate, int passes, RecordedGif* gif, std::string* err) {
+    const std::string gif_path = root + "/run.gif";
+    std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(passes),
+                                         "SPANDEMO_RECORD=" + gif_path};
+    if (rate != nullptr) settings.push_back(std::string("SPANDEMO_RATE=") + rate);
+    const ProgramRun result = run(settings);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0) << result.err;
+    *err = result.err;
+    ASSERT_EQ(read_recorded_gif(gif_path, gif), "");
+  }
+};
 
 // The mouse script of the recording tests, in driver units, and the display pixel each puts the grid at.
 const char RECORDED_MOUSE[] = "0,0 639,199 320,100 101,30 500,150 320,100 320,100";
@@ -605,18 +621,12 @@ TEST_F(SpandemoRecording, EveryDelayIsAtLeastTwoHundredthsAndTheyAddUpToTheTrueL
       {"1000", 300, 15, 30},
       {"10", 5, 5, 50},        // every pass an image
   };
-  const std::string gif_path = root + "/run.gif";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("rate ") + (c.rate != nullptr ? c.rate : "(unset)") + ", " + std::to_string(c.passes) +
                  " passes");
-    std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(c.passes),
-                                         "SPANDEMO_RECORD=" + gif_path};
-    if (c.rate != nullptr) settings.push_back(std::string("SPANDEMO_RATE=") + c.rate);
-    const ProgramRun result = run(settings);
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 0) << result.err;
     static RecordedGif gif;
-    ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(record(c.rate, c.passes, &gif, &err));
     EXPECT_EQ(gif.images.size(), c.images);
     int length = 0;
     for (const GifImage& image : gif.images) {
@@ -647,18 +657,12 @@ TEST_F(SpandemoRecording, DelaysFollowTheRateAndAddUpToItsTime) {
       {"1000", 9, {1}},
       {"50", 0, {0}},  // no pass: the picture at the end, the cleared frame, alone
   };
-  const std::string gif_path = root + "/run.gif";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("rate ") + (c.rate != nullptr ? c.rate : "(unset)"));
-    std::vector<std::string> settings = {"SPANDEMO_HOST=headless", "SPANDEMO_PASSES=" + std::to_string(c.passes),
-                                         "SPANDEMO_RECORD=" + gif_path};
-    if (c.rate != nullptr) settings.push_back(std::string("SPANDEMO_RATE=") + c.rate);
-    const ProgramRun result = run(settings);
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
     static RecordedGif gif;
-    ASSERT_EQ(read_recorded_gif(gif_path, &gif), "");
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(record(c.rate, c.passes, &gif, &err));
+    EXPECT_EQ(err, "");
     std::vector<int> delays;
     for (const GifImage& image : gif.images) delays.push_back(image.delay);
     EXPECT_EQ(delays, c.delays);
