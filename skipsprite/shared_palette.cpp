@@ -14,6 +14,11 @@ namespace {
 constexpr int32_t SIX_BIT_COLOURS = 1 << 18;  // red, green and blue of 6 bits: the DAC's colours
 constexpr uint8_t OPAQUE_FROM = 128;          // a frame pixel of alpha below this is see-through
 constexpr int32_t MAX_SIDE = 65535;           // an indexed picture's sides are 16 bits
+// libimagequant sizes its colour table by the square of its first call's colour count, which for tens of
+// thousands of colours reserves gigabytes (and overflows past 65,535). A first call of at most this many
+// colours gives its largest table (24,019 buckets, the one that many colours would choose) at about 2 MB;
+// the rest follow in a second call, into the same table, so the palette is the same as from one call.
+constexpr int FIRST_HISTOGRAM_COLOURS = 1100;
 
 // The tables of one run, each a heap block indexed by a colour's 6-bit key (red << 12 | green << 6 | blue).
 struct ColourTables {
@@ -124,7 +129,9 @@ bool reduce_colours(const ColourTables* tables, int32_t found, bool weigh_frames
   } else {
     liq_error error = liq_set_max_colors(attr, SHARED_COLOURS);
     if (error == LIQ_OK) error = liq_set_min_posterization(attr, 2);
-    if (error == LIQ_OK) error = liq_histogram_add_colors(hist, attr, histogram, n, 0);
+    const int first = n < FIRST_HISTOGRAM_COLOURS ? n : FIRST_HISTOGRAM_COLOURS;
+    if (error == LIQ_OK) error = liq_histogram_add_colors(hist, attr, histogram, first, 0);
+    if (error == LIQ_OK && n > first) error = liq_histogram_add_colors(hist, attr, histogram + first, n - first, 0);
     if (error == LIQ_OK) error = liq_histogram_quantize(hist, attr, &result);
     if (error != LIQ_OK) {
       std::snprintf(reason, capacity, "the colour reduction failed (libimagequant error %d)", static_cast<int>(error));

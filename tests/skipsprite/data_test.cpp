@@ -139,9 +139,13 @@ int count_colours(const Picture& back, const std::vector<Picture>& frames, Frame
 
 // `count` in decimal with commas between groups of three digits.
 std::string with_commas(int count) {
-  std::string digits = std::to_string(count);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 // The data command line: its options, the background, the ten frames and the folder `out`.
@@ -257,6 +261,33 @@ TEST_F(SkipspriteData, PicturesOnNoSharedPaletteShowInTheDemoInTheirOwnColours) 
   }
 }
 
+// Tens of thousands of colours are reduced in a few megabytes: a 1 GB address space is far more than the
+// run needs (the colour table once asked for gigabytes and the reduction failed).
+TEST_F(SkipspriteData, ManyColoursAreReducedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  Picture back = {320, 200, {}};
+  back.rgba.resize(4 * 320 * 200);
+  for (uint32_t i = 0; i < 320 * 200; ++i) {  // pixel i in the 6-bit colour whose key is i: 64,000 colours
+    back.rgba[4 * i] = static_cast<uint8_t>(((i >> 12) & 63) << 2);
+    back.rgba[4 * i + 1] = static_cast<uint8_t>(((i >> 6) & 63) << 2);
+    back.rgba[4 * i + 2] = static_cast<uint8_t>((i & 63) << 2);
+    back.rgba[4 * i + 3] = 255;
+  }
+  save_png(path("back.png"), back, false);
+  std::vector<Picture> frames;
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    frames.push_back(make_frame(SATURATED_FRAMES, k));
+    save_png(path(frame_names()[k]), frames[k], true);
+  }
+  const ProgramRun run = run_skipsprite(folder, data_args({}, "back.png", frame_names(), "mine"), "-v 1000000");
+  EXPECT_EQ(run.status, 0);
+  const int colours = count_colours(back, frames, SATURATED_FRAMES);
+  EXPECT_GT(colours, 60000);
+  EXPECT_EQ(run.errors, "skipsprite: the pictures hold " + with_commas(colours) + " colours; reduced to 255\n");
+}
+
 // --- refusals ------------------------------------------------------------------------------------
 
 // One refused command line, run over a folder of old files.
@@ -348,14 +379,14 @@ TEST_F(SkipspriteData, AFileThatCannotBeWrittenWholeReplacesNone) {
   const Bytes old_sheet(SPRITE_SHEET_SIZE, 7), old_palette(768, 9);
   write_file(path("out/sprite.bin"), old_sheet);
   write_file(path("out/palette.bin"), old_palette);
-  const ProgramRun run = run_skipsprite(folder, data_args({}, "back.png", frames, "out"), 20);
+  const ProgramRun run = run_skipsprite(folder, data_args({}, "back.png", frames, "out"), "-f 20");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "skipsprite: out/back.bin: cannot write: File too large\n");
   EXPECT_EQ(list_folder(path("out")), (std::vector<std::string>{"palette.bin", "sprite.bin"}));
   EXPECT_EQ(read_file(path("out/sprite.bin")), old_sheet);
   EXPECT_EQ(read_file(path("out/palette.bin")), old_palette);
   // A folder it made for the files is taken away again.
-  const ProgramRun fresh = run_skipsprite(folder, data_args({}, "back.png", frames, "new"), 20);
+  const ProgramRun fresh = run_skipsprite(folder, data_args({}, "back.png", frames, "new"), "-f 20");
   EXPECT_EQ(fresh.status, 1);
   EXPECT_FALSE(file_exists(path("new")));
 }

@@ -840,7 +840,7 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
     const std::vector<std::string> args = c.frames ? c.frames() : c.args;
     if (!c.output.empty()) write_file(path(c.output), old_output);
     const std::vector<std::string> before = list_folder(folder);
-    const ProgramRun run = run_skipsprite(folder, args, c.file_size_kib);
+    const ProgramRun run = run_skipsprite(folder, args, c.file_size_kib == 0 ? "" : "-f " + std::to_string(c.file_size_kib));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "");
     if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0) {

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args, int file_size_kib) {
-  if (file_size_kib == 0) return run_program(SKIPSPRITE_PATH, folder, args);
-  // bash counts ulimit -f in KiB; the limit binds the program it then becomes, not the run's own files.
-  std::vector<std::string> limited = {"-c", "ulimit -f " + std::to_string(file_size_kib) + " && exec \"$0\" \"$@\"",
+ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args, const std::string& limits) {
+  if (limits.empty()) return run_program(SKIPSPRITE_PATH, folder, args);
+  // The limits bind the program bash then becomes, not the test's own files.
+  std::vector<std::string> limited = {"-c", "ulimit " + limits + " && exec \"$0\" \"$@\"",
                                       SKIPSPRITE_PATH};
   limited.insert(limited.end(), args.begin(), args.end());
   return run_program("/bin/bash", folder, limited);

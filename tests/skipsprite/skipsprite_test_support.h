@@ -9,7 +9,8 @@
 #include "tests/converter/converter_test_support.h"
 
 // Runs the built skipsprite with args in folder; with file_size_kib, no file it writes may pass that many KiB.
-ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args, int file_size_kib = 0);
+// `limits`, when given, are bash ulimit options the program runs under (e.g. "-f 20": files of at most 20 KiB).
+ProgramRun run_skipsprite(const std::string& folder, const std::vector<std::string>& args, const std::string& limits = "");
 
 // An indexed PNG of width x height indices with a palette of entries colours (RGBA, 4 bytes each).
 Bytes make_indexed_png(const Bytes& indices, uint32_t width, uint32_t height, const Bytes& rgba_palette);
