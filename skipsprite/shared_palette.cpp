@@ -4,6 +4,7 @@
 
 #include <libimagequant.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -138,10 +139,16 @@ bool reduce_colours(const ColourTables* tables, int32_t found, bool weigh_frames
     } else {
       const liq_palette* reduced = liq_get_palette(result);
       *entries = static_cast<int>(reduced->count) < SHARED_COLOURS ? static_cast<int>(reduced->count) : SHARED_COLOURS;
+      // The entries in the order of their 6-bit keys: libimagequant orders entries of equal weight as
+      // the C library's qsort leaves them, which differs between C libraries.
+      int32_t keys[SHARED_COLOURS];
       for (int e = 0; e < *entries; ++e) {
-        palette->dac[3 * e + 0] = dac_from_8_bits(reduced->entries[e].r);
-        palette->dac[3 * e + 1] = dac_from_8_bits(reduced->entries[e].g);
-        palette->dac[3 * e + 2] = dac_from_8_bits(reduced->entries[e].b);
+        const uint8_t rgb[3] = {reduced->entries[e].r, reduced->entries[e].g, reduced->entries[e].b};
+        keys[e] = six_bit_key(rgb);
+      }
+      std::sort(keys, keys + *entries);
+      for (int e = 0; e < *entries; ++e) {
+        for (int c = 0; c < 3; ++c) palette->dac[3 * e + c] = static_cast<uint8_t>(six_bit_channel(keys[e], c));
       }
       made = *entries > 0;
       if (!made) std::snprintf(reason, capacity, "the colour reduction gave no colour");

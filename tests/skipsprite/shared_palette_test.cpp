@@ -246,6 +246,12 @@ TEST(SharedPaletteReduced, FramesKeepTheirColoursNearOverALargeBackground) {
     EXPECT_EQ(made.palette.dac[3 * 255], 0);
     EXPECT_EQ(made.palette.dac[3 * 255 + 1], 0);
     EXPECT_EQ(made.palette.dac[3 * 255 + 2], 0);
+    // The entries in increasing colour order, whatever order the C library's sort leaves equal weights in.
+    for (int e = 1; e < SHARED_COLOURS; ++e) {
+      const uint8_t* a = &made.palette.dac[3 * (e - 1)];
+      const uint8_t* b = &made.palette.dac[3 * e];
+      ASSERT_TRUE(std::lexicographical_compare(a, a + 3, b, b + 3) || std::equal(a, a + 3, b)) << "entry " << e;
+    }
     int frame_worst = 0;
     for (int k = 0; k < FRAME_COUNT; ++k)
       for (size_t i = 0; i < pictures.frames[k].size(); ++i) {
