@@ -62,6 +62,44 @@ def run_page(browser, url, timeout=30):
     browser.send('Target.closeTarget', {'targetId': target})
     return state, message, seconds, canvas
 
+def open_tab(browser, url):
+    """Opens url in a new tab; returns the tab's target and its session."""
+    target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    session = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    browser.send('Page.navigate', {'url': url}, session)
+    return target, session
+
+def evaluate(browser, session, expression):
+    """The value of a JavaScript expression in the tab, a promise's once it settles."""
+    return browser.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True, 'awaitPromise': True},
+                        session)['result'].get('value')
+
+def wait_for_state(browser, session, states, timeout=30):
+    """Waits until the page's state is one of states (or timeout seconds) and returns it."""
+    start = time.time()
+    while True:
+        state = evaluate(browser, session, 'document.documentElement.dataset.spandemo')
+        if state in states or time.time() - start > timeout: return state
+        time.sleep(0.05)
+
+def canvas_bytes(browser, session):
+    """The red, green, blue bytes of the tab's 320 x 200 canvas."""
+    js = ('(()=>{var c=document.getElementById("screen");var d=c.getContext("2d").getImageData(0,0,320,200).data;'
+          'var s="";for(var i=0;i<d.length;i+=4)s+=String.fromCharCode(d[i],d[i+1],d[i+2]);return btoa(s);})()')
+    return base64.b64decode(evaluate(browser, session, js))
+
+def choose_files(browser, session, input_id, paths):
+    """Chooses the files at paths in the tab's file input #input_id, as a person would."""
+    element = browser.send('Runtime.evaluate', {'expression': 'document.getElementById(%s)' % json.dumps(input_id)},
+                           session)['result']['objectId']
+    browser.send('DOM.setFileInputFiles', {'files': paths, 'objectId': element}, session)
+
+def linked_bytes(browser, session, link_id):
+    """The bytes that the tab's link #link_id downloads."""
+    js = ('fetch(document.getElementById(%s).href).then(r=>r.arrayBuffer()).then(b=>{var u=new Uint8Array(b);'
+          'var s="";for(var i=0;i<u.length;i++)s+=String.fromCharCode(u[i]);return btoa(s);})' % json.dumps(link_id))
+    return base64.b64decode(evaluate(browser, session, js))
+
 def differing_pixels(canvas, png):
     """How many of the canvas's pixels differ from those of the indexed PNG at png."""
     from PIL import Image  # only where a screenshot is compared

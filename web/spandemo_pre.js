@@ -1,6 +1,7 @@
 // Runs in the program's scope before it starts: the page's query (passes, mouse, rate) becomes the
-// host's settings, the demo's data files are fetched into the program's files, and the program's end
-// becomes the page's state (data-spandemo "ended" or "failed", the reason in #message).
+// host's settings, the demo's data files (given as Module.spandemo_data, else fetched from the site) go
+// into the program's files, and the program's end becomes the page's state (data-spandemo "ended" or
+// "failed", the reason in #message), told to Module.spandemo_ended when the page asks.
 (function () {
   var query = new URLSearchParams(location.search);
   var errors = [];
@@ -9,6 +10,7 @@
     document.documentElement.dataset.spandemo = state;
     var message = document.getElementById("message");
     if (message) message.textContent = text;
+    if (Module.spandemo_ended) Module.spandemo_ended(state);
   }
 
   Module.printErr = function (line) {
@@ -35,6 +37,10 @@
     }
     if (query.has("rate")) ENV.SPANDEMO_RATE = query.get("rate");
     ["sprite.bin", "back.bin", "palette.bin"].forEach(function (name) {
+      if (Module.spandemo_data) {
+        FS.writeFile("/" + name, Module.spandemo_data[name]);
+        return;
+      }
       addRunDependency(name);
       fetch(name).then(function (response) {
         if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);

@@ -1,0 +1,126 @@
+// The artist's page: the chosen pictures go into a new skipsprite program's files, `skipsprite data`
+// runs over them as on the command line, and its three files become the demo's data and the downloads.
+(function () {
+  var DATA_FILES = ["sprite.bin", "back.bin", "palette.bin"];
+  var root = document.documentElement;
+  var running_demo = null;  // the demo started last, until it ends
+  var demo_ended = null;    // resolves when that demo has ended
+
+  function say(state, text) {
+    root.dataset.spandemo = state;
+    document.getElementById("message").textContent = text;
+  }
+
+  // Compares names in their natural order: runs of digits by their value, so frame2 comes before frame10.
+  function natural_order(a, b) {
+    var pa = a.match(/\d+|\D+/g) || [], pb = b.match(/\d+|\D+/g) || [];
+    for (var i = 0; i < pa.length && i < pb.length; ++i) {
+      var da = /^\d/.test(pa[i]), db = /^\d/.test(pb[i]);
+      if (da && db) {
+        var na = pa[i].replace(/^0+(?=.)/, ""), nb = pb[i].replace(/^0+(?=.)/, "");
+        if (na.length !== nb.length) return na.length - nb.length;
+        if (na !== nb) return na < nb ? -1 : 1;
+      } else if (pa[i] !== pb[i]) {
+        return pa[i] < pb[i] ? -1 : 1;
+      }
+    }
+    if (pa.length !== pb.length) return pa.length - pb.length;
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
+
+  // A picture's name on the command line: as chosen, or after "./" when it would read as an option.
+  function as_argument(name) { return name.charAt(0) === "-" ? "./" + name : name; }
+
+  function read_file(file) {
+    return file.arrayBuffer().then(function (bytes) { return { name: file.name, bytes: new Uint8Array(bytes) }; });
+  }
+
+  // Ends the running demo as a key would, and waits until it has.
+  function end_running_demo() {
+    if (!running_demo) return Promise.resolve();
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape" }));
+    return demo_ended;
+  }
+
+  // Runs skipsprite data over the pictures in a new program; resolves to its status, its lines on
+  // standard error and, on success, the three files' bytes.
+  function make_data(background, frames, options) {
+    var lines = [];
+    return createSkipsprite({ print: function (line) { lines.push(line); },
+                              printErr: function (line) { lines.push(line); } }).then(function (program) {
+      var FS = program.FS;
+      FS.mkdir("/pictures");
+      FS.chdir("/pictures");
+      [background].concat(frames).forEach(function (picture) { FS.writeFile(picture.name, picture.bytes); });
+      var args = ["data"].concat(options, [background].concat(frames).map(function (p) { return as_argument(p.name); }),
+                                 ["made"]);
+      var status = program.callMain(args);
+      var made = null;
+      if (status === 0) {
+        made = {};
+        DATA_FILES.forEach(function (name) {
+          // The program's files are made with no permission bits (the umask starts as 0777 here).
+          FS.chmod("made/" + name, 420);
+          made[name] = FS.readFile("made/" + name);
+        });
+      }
+      return { status: status, lines: lines, made: made };
+    });
+  }
+
+  function offer_downloads(made) {
+    DATA_FILES.forEach(function (name) {
+      var link = document.getElementById("download-" + name.replace(".bin", ""));
+      if (link.href) URL.revokeObjectURL(link.href);
+      link.href = URL.createObjectURL(new Blob([made[name]], { type: "application/octet-stream" }));
+    });
+    root.dataset.made = "";
+  }
+
+  function run() {
+    var background = document.getElementById("background").files[0];
+    var frames = Array.prototype.slice.call(document.getElementById("frames").files);
+    if (!background || frames.length !== 10) {
+      say("failed", "Choose one background and ten frames (" + frames.length + " chosen).");
+      return;
+    }
+    frames.sort(function (a, b) { return natural_order(a.name, b.name); });
+    var clash = frames.filter(function (f) { return f.name === background.name; });
+    if (clash.length > 0) {
+      say("failed", "The background and a frame are both named " + background.name + ": rename one.");
+      return;
+    }
+    var options = [];
+    if (document.getElementById("fit").value === "--fit") options.push("--fit");
+    var colour = document.getElementById("transparent").value.trim();
+    if (colour !== "") options.push("--transparent", colour);
+    delete root.dataset.made;
+    document.getElementById("run").disabled = true;
+    end_running_demo().then(function () {
+      say("making", "Making the demo's data…");
+      return Promise.all([read_file(background)].concat(frames.map(read_file)));
+    }).then(function (pictures) {
+      return make_data(pictures[0], pictures.slice(1), options);
+    }).then(function (result) {
+      document.getElementById("run").disabled = false;
+      if (result.status !== 0) {
+        say("failed", result.lines.join("\n") || "skipsprite ended with status " + result.status);
+        return;
+      }
+      offer_downloads(result.made);
+      say("starting", result.lines.join("\n"));
+      demo_ended = new Promise(function (resolve) {
+        running_demo = start_spandemo({ spandemo_data: result.made, spandemo_ended: function () {
+          running_demo = null;
+          resolve();
+        } });
+      });
+    }).catch(function (error) {
+      document.getElementById("run").disabled = false;
+      say("failed", "The page could not run skipsprite: " + String(error && error.message || error));
+    });
+  }
+
+  keep_screen_fitted(0);
+  document.getElementById("run").addEventListener("click", run);
+})();
