@@ -77,30 +77,35 @@
     root.dataset.made = "";
   }
 
-  function run() {
+  // The pictures and options chosen, as skipsprite data takes them, or a reason to refuse them.
+  function chosen_run() {
     var background = document.getElementById("background").files[0];
     var frames = Array.prototype.slice.call(document.getElementById("frames").files);
     if (!background || frames.length !== 10) {
-      say("failed", "Choose one background and ten frames (" + frames.length + " chosen).");
-      return;
+      return { refusal: "Choose one background and ten frames (" + frames.length + " chosen)." };
     }
     frames.sort(function (a, b) { return natural_order(a.name, b.name); });
-    var clash = frames.filter(function (f) { return f.name === background.name; });
-    if (clash.length > 0) {
-      say("failed", "The background and a frame are both named " + background.name + ": rename one.");
-      return;
+    if (frames.some(function (f) { return f.name === background.name; })) {
+      return { refusal: "The background and a frame are both named " + background.name + ": rename one." };
     }
     var options = [];
     if (document.getElementById("fit").value === "--fit") options.push("--fit");
     var colour = document.getElementById("transparent").value.trim();
     if (colour !== "") options.push("--transparent", colour);
+    return { background: background, frames: frames, options: options };
+  }
+
+  // Ends the demo that runs, makes the data from the chosen pictures and starts the demo over them.
+  function run() {
+    var chosen = chosen_run();
     delete root.dataset.made;
     document.getElementById("run").disabled = true;
     end_running_demo().then(function () {
+      if (chosen.refusal) return { status: -1, lines: [chosen.refusal] };
       say("making", "Making the demo's data…");
-      return Promise.all([read_file(background)].concat(frames.map(read_file)));
-    }).then(function (pictures) {
-      return make_data(pictures[0], pictures.slice(1), options);
+      return Promise.all([read_file(chosen.background)].concat(chosen.frames.map(read_file))).then(function (pictures) {
+        return make_data(pictures[0], pictures.slice(1), chosen.options);
+      });
     }).then(function (result) {
       document.getElementById("run").disabled = false;
       if (result.status !== 0) {
@@ -121,6 +126,6 @@
     });
   }
 
-  keep_screen_fitted(0);
+  keep_screen_fitted(300);  // the form above the canvas, the message and the downloads below
   document.getElementById("run").addEventListener("click", run);
 })();
