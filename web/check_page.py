@@ -68,6 +68,30 @@ def differing_pixels(canvas, png):
     want = Image.open(png).convert('RGB').tobytes()
     return sum(1 for i in range(0, len(want), 3) if canvas[i:i + 3] != want[i:i + 3])
 
+def open_page(browser, url, width=None, height=None):
+    """Loads url in a new tab, its viewport width x height CSS pixels when given; returns the tab's target and
+    session ids."""
+    target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    s = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    if width is not None:
+        browser.send('Emulation.setDeviceMetricsOverride', {'width': width, 'height': height, 'deviceScaleFactor': 1,
+                                                            'mobile': False}, s)
+    browser.send('Page.navigate', {'url': url}, s)
+    return target, s
+
+def evaluate(browser, session, expression):
+    """The value of a JavaScript expression in the tab, returned by value."""
+    return browser.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True},
+                        session)['result'].get('value')
+
+def wait_for(browser, session, expression, wanted, timeout=10):
+    """Evaluates expression until its value is one of wanted or timeout seconds have passed; returns the last."""
+    start = time.time()
+    while True:
+        value = evaluate(browser, session, expression)
+        if value in wanted or time.time() - start > timeout: return value
+        time.sleep(0.02)
+
 def main():
     url, png = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None
     b = Browser()

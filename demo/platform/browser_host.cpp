@@ -44,6 +44,9 @@ EM_JS(void, clear_canvas, (), {
 // The page's state for whoever watches it: the demo is running.
 EM_JS(void, mark_running, (), { document.documentElement.dataset.spandemo = "running"; });
 
+// The mouse driver's position the demo was given last, for whoever watches the page: data-mouse "X,Y".
+EM_JS(void, mark_mouse, (int x, int y), { document.documentElement.dataset.mouse = x + "," + y; });
+
 // Now, on the browser's clock, in nanoseconds.
 uint64_t now_ns() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
@@ -129,7 +132,17 @@ bool browser_script_key_check(const HostSettings* settings, const ShownPicture* 
   return shown;
 }
 
-void browser_host_mouse_call(const HostSettings*) {}
+void browser_host_mouse_call(const HostSettings*) {
+  BrowserHost& b = browser_host;
+  uint16_t x = 0;
+  uint16_t y = 0;
+  int33_get_position(&x, &y);  // what the driver's call that follows returns
+  if (b.mouse_marked && x == b.marked_mouse_x && y == b.marked_mouse_y) return;
+  mark_mouse(x, y);
+  b.mouse_marked = true;
+  b.marked_mouse_x = x;
+  b.marked_mouse_y = y;
+}
 
 void browser_script_mouse_call(const HostSettings* settings) { script_mouse_call(&browser_host.mouse_polls, settings); }
 

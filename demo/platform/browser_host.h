@@ -18,6 +18,9 @@ struct BrowserHost {
   Pace pace;                 // paced: when each pass may end, started at the first key check
   double last_yield_ms;      // unpaced: when the page last had its turn, on the browser's clock
   bool yielded;              // unpaced: the page has had a turn
+  bool mouse_marked;         // live: the page's data-mouse holds the position below
+  uint16_t marked_mouse_x;   // the driver's position written there last
+  uint16_t marked_mouse_y;
 };
 
 extern BrowserHost browser_host;
@@ -30,8 +33,8 @@ bool browser_host_open(char* message, int capacity);
 // the check after settings->passes, whose picture is always drawn. True when it drew the picture.
 bool browser_host_key_check(const HostSettings* settings, const ShownPicture* picture);
 bool browser_script_key_check(const HostSettings* settings, const ShownPicture* picture);
-// Before the mouse driver's position call: live, nothing (the pointer callback has put it in place);
-// scripted, poll k (from 0) puts position k modulo their number on the mouse.
+// Before the mouse driver's position call: live, writes the position that call returns to the page's
+// data-mouse ("X,Y") when it has changed (the pointer callback has put it in place); scripted, poll k (from 0) puts position k modulo their number on the mouse.
 void browser_host_mouse_call(const HostSettings* settings);
 void browser_script_mouse_call(const HostSettings* settings);
 // Removes the callbacks; the canvas keeps the last picture drawn.
