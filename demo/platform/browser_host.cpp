@@ -8,6 +8,7 @@
 
 #include "demo/platform/logical_area.h"
 #include "demo/platform/pc.h"
+#include "demo/platform/pc_keys.h"
 #include "demo/platform/script.h"
 
 BrowserHost browser_host;
@@ -100,13 +101,19 @@ EM_BOOL take_pointer(int, const EmscriptenMouseEvent* event, void*) {
   return EM_FALSE;
 }
 
-// A key pressed anywhere on the page into the keyboard buffer: Esc as Esc, a key with one ASCII
-// character as that character, any other key as Esc, so that every key ends the demo.
+// A key pressed anywhere on the page into the keyboard buffer: the PC keyboard's word for the key that
+// KeyboardEvent.code names, and Esc for any key not on it, so that every key ends the demo.
 EM_BOOL take_key(int, const EmscriptenKeyboardEvent* event, void*) {
   if (event->repeat) return EM_FALSE;
-  const unsigned char first = static_cast<unsigned char>(event->key[0]);
-  const bool one_character = first >= 0x20 && first < 0x7F && event->key[1] == '\0';
-  bios_key_push(one_character ? first : KEY_ESC);
+  const PcKey* key = pc_key_for_dom_code(event->code);
+  // The event tells no Caps Lock; a letter's character does: a capital without Shift, or the other way.
+  const char c = event->key[1] == '\0' ? event->key[0] : '\0';
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  const bool caps = letter && (c <= 'Z') != static_cast<bool>(event->shiftKey);
+  const unsigned held = (event->shiftKey ? PC_KEY_SHIFT : 0) | (event->ctrlKey ? PC_KEY_CTRL : 0) |
+                        (event->altKey ? PC_KEY_ALT : 0) | (caps ? PC_KEY_CAPS : 0);
+  const uint16_t word = pc_key_word(key, held);
+  bios_key_push(word != 0 ? word : KEY_ESC);
   return EM_FALSE;
 }
 

@@ -35,44 +35,57 @@ def expected_mouse(x, y, width, height):
     vertical = math.floor(y * 240 / height * 200 / 240)
     return '%d,%d' % (min(max(horizontal, 0), 639), min(max(vertical, 0), 199))
 
-def live_case(browser, base):
-    """Pointer moves over the canvas and a key, live; the number of failures."""
+KEYS = [  # keys pressed to end a live run: one the PC keyboard has, one it lacks (it ends the demo as Esc)
+    {'key': 'a', 'code': 'KeyA', 'text': 'a', 'windowsVirtualKeyCode': 65},
+    {'key': 'Shift', 'code': 'ShiftLeft', 'windowsVirtualKeyCode': 16},
+]
+
+def pointer_moves(browser, s):
+    """Moves the pointer to each of POINTS over the canvas; the number of failures."""
+    if check_page.wait_for(browser, s, 'document.documentElement.dataset.mouse', ['320,100']) != '320,100':
+        print('FAILED live: the page never showed the starting mouse position 320,100')
+        return 1
     failures = 0
-    target, s = check_page.open_page(browser, base, 800, 600)
-    try:
-        if check_page.wait_for(browser, s, 'document.documentElement.dataset.mouse', ['320,100']) != '320,100':
-            print('FAILED live: the page never showed the starting mouse position 320,100')
-            return 1
-        box = check_page.evaluate(browser, s, '(()=>{var c=document.getElementById("screen");'
-                                  'var r=c.getBoundingClientRect();'
-                                  'return [r.left,r.top,r.width,r.height,c.style.width,c.style.height];})()')
-        left, top, width, height, style_width, style_height = box
-        if '%gpx' % width != style_width or '%gpx' % height != style_height:
+    box = check_page.evaluate(browser, s, '(()=>{var c=document.getElementById("screen");'
+                              'var r=c.getBoundingClientRect();'
+                              'return [r.left,r.top,r.width,r.height,c.style.width,c.style.height];})()')
+    left, top, width, height, style_width, style_height = box
+    if '%gpx' % width != style_width or '%gpx' % height != style_height:
+        failures += 1
+        print('FAILED live: the canvas is %gx%g, the page set %s x %s' % (width, height, style_width, style_height))
+    seen = '320,100'
+    for name, fx, fy in POINTS:
+        # Whole CSS pixels over the canvas: the last column and row for a fraction of 1.
+        x, y = min(int(fx * width), int(width) - 1), min(int(fy * height), int(height) - 1)
+        want = expected_mouse(x, y, width, height)
+        if want == seen:  # the table's points follow each other with different positions
+            raise SystemExit('the point %s gives the position before it, %s' % (name, want))
+        browser.send('Input.dispatchMouseEvent', {'type': 'mouseMoved', 'x': left + x, 'y': top + y}, s)
+        seen = check_page.wait_for(browser, s, 'document.documentElement.dataset.mouse', [want], 5)
+        if seen != want:
             failures += 1
-            print('FAILED live: the canvas is %gx%g, the page set %s x %s' % (width, height, style_width, style_height))
-        seen = '320,100'
-        for name, fx, fy in POINTS:
-            # Whole CSS pixels over the canvas: the last column and row for a fraction of 1.
-            x, y = min(int(fx * width), int(width) - 1), min(int(fy * height), int(height) - 1)
-            want = expected_mouse(x, y, width, height)
-            if want == seen:  # the table's points follow each other with different positions
-                raise SystemExit('the point %s gives the position before it, %s' % (name, want))
-            browser.send('Input.dispatchMouseEvent', {'type': 'mouseMoved', 'x': left + x, 'y': top + y}, s)
-            seen = check_page.wait_for(browser, s, 'document.documentElement.dataset.mouse', [want], 5)
-            if seen != want:
+            print('FAILED live %s (%d,%d of %gx%g): the demo saw %s, the mapping gives %s' % (
+                name, x, y, width, height, seen, want))
+    return failures
+
+def live_cases(browser, base):
+    """Pointer moves over the canvas, then each of KEYS on a page of its own; the number of failures."""
+    failures = 0
+    for number, key in enumerate(KEYS):
+        target, s = check_page.open_page(browser, base, 800, 600)
+        try:
+            if number == 0: failures += pointer_moves(browser, s)
+            check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['running'])
+            browser.send('Input.dispatchKeyEvent', dict(key, type='keyDown'), s)
+            state = check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['ended', 'failed'])
+            message = check_page.evaluate(browser, s, 'document.getElementById("message").textContent')
+            again = check_page.evaluate(browser, s, 'getComputedStyle(document.getElementById("again")).display')
+            if state != 'ended' or message != 'The demo has ended.' or again == 'none':
                 failures += 1
-                print('FAILED live %s (%d,%d of %gx%g): the demo saw %s, the mapping gives %s' % (
-                    name, x, y, width, height, seen, want))
-        browser.send('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': 'a', 'code': 'KeyA', 'text': 'a',
-                                                'windowsVirtualKeyCode': 65}, s)
-        state = check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['ended', 'failed'])
-        message = check_page.evaluate(browser, s, 'document.getElementById("message").textContent')
-        again = check_page.evaluate(browser, s, 'getComputedStyle(document.getElementById("again")).display')
-        if state != 'ended' or message != 'The demo has ended.' or again == 'none':
-            failures += 1
-            print('FAILED live key: state %s, message %r, #again display %s' % (state, message, again))
-    finally:
-        browser.send('Target.closeTarget', {'targetId': target})
+                print('FAILED live key %s: state %s, message %r, #again display %s' % (key['code'], state, message,
+                                                                                       again))
+        finally:
+            browser.send('Target.closeTarget', {'targetId': target})
     return failures
 
 def canvas_cases(browser, base, spandemo, data, work):
@@ -113,7 +126,7 @@ def main():
     work = tempfile.mkdtemp()
     browser = check_page.Browser()
     try:
-        failures = live_case(browser, base) if case == 'live' else canvas_cases(browser, base, spandemo, data, work)
+        failures = live_cases(browser, base) if case == 'live' else canvas_cases(browser, base, spandemo, data, work)
     finally:
         browser.close()
         server.shutdown()
