@@ -15,13 +15,19 @@ BrowserHost browser_host;
 
 namespace {
 
-// Draws the 320 x 200 indices at `pixels` on the canvas through the 256 red, green, blue triples at
-// `colours`; the page's ImageData is made once and kept.
+// Finds the canvas that `selector` names and keeps its 2D context and a 320 x 200 ImageData in the
+// program's Module, for every picture after; none kept when the page has no such canvas.
+EM_JS(void, find_canvas, (const char* selector), {
+  var canvas = document.querySelector(UTF8ToString(selector));
+  Module.screenContext = canvas ? canvas.getContext("2d") : null;
+  Module.screenImage = canvas ? Module.screenContext.createImageData(320, 200) : null;
+});
+
+// Draws the 320 x 200 indices at `pixels` on the kept canvas through the 256 red, green, blue triples at
+// `colours`.
 EM_JS(void, draw_on_canvas, (const uint8_t* pixels, const uint8_t* colours), {
-  var canvas = document.getElementById("screen");
-  if (!canvas) return;
-  if (!Module.screenImage) Module.screenImage = canvas.getContext("2d").createImageData(320, 200);
   var image = Module.screenImage;
+  if (!image) return;
   var rgba = image.data;
   for (var i = 0, n = 320 * 200; i < n; ++i) {
     var c = colours + 3 * HEAPU8[pixels + i];
@@ -30,16 +36,15 @@ EM_JS(void, draw_on_canvas, (const uint8_t* pixels, const uint8_t* colours), {
     rgba[4 * i + 2] = HEAPU8[c + 2];
     rgba[4 * i + 3] = 255;
   }
-  canvas.getContext("2d").putImageData(image, 0, 0);
+  Module.screenContext.putImageData(image, 0, 0);
 });
 
-// Paints the canvas black: the display shows no picture.
+// Paints the kept canvas black: the display shows no picture.
 EM_JS(void, clear_canvas, (), {
-  var canvas = document.getElementById("screen");
-  if (!canvas) return;
-  var context = canvas.getContext("2d");
+  var context = Module.screenContext;
+  if (!context) return;
   context.fillStyle = "#000";
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.fillRect(0, 0, context.canvas.width, context.canvas.height);
 });
 
 // The page's state for whoever watches it: the demo is running.
@@ -65,15 +70,14 @@ void let_page_run(uint64_t deadline_ns) {
   const uint64_t now = now_ns();
   const uint64_t left_ms = deadline_ns > now ? (deadline_ns - now + NS_PER_MS - 1) / NS_PER_MS : 0;
   emscripten_sleep(static_cast<unsigned>(left_ms));
-  browser_host.last_yield_ms = emscripten_get_now();
-  browser_host.yielded = true;
+  pace_refresh_shown(&browser_host.refresh, now_ns());
 }
 
 // Draws the picture and keeps the pace; unpaced, draws and yields once a display refresh has passed.
 bool show_and_pace(const HostSettings* settings, const ShownPicture* picture, bool always_show) {
   BrowserHost& b = browser_host;
   if (settings->rate == RATE_UNPACED) {
-    const bool due = !b.yielded || emscripten_get_now() - b.last_yield_ms >= 1000.0 / DISPLAY_REFRESH_RATE;
+    const bool due = pace_refresh_due(&b.refresh, now_ns(), DISPLAY_REFRESH_RATE);
     if (!due && !always_show) return false;
     show_picture(picture);
     if (due) let_page_run(0);
@@ -121,6 +125,7 @@ EM_BOOL take_key(int, const EmscriptenKeyboardEvent* event, void*) {
 
 bool browser_host_open(char*, int) {
   browser_host = BrowserHost{};
+  find_canvas(BROWSER_CANVAS);
   emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, take_pointer);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, take_key);
   mark_running();

@@ -16,8 +16,7 @@ struct BrowserHost {
   uint64_t key_checks;       // key_pending calls seen
   uint64_t mouse_polls;      // poll_mouse calls seen
   Pace pace;                 // paced: when each pass may end, started at the first key check
-  double last_yield_ms;      // unpaced: when the page last had its turn, on the browser's clock
-  bool yielded;              // unpaced: the page has had a turn
+  PaceRefresh refresh;       // unpaced: when the page last had its turn, on the browser's clock
   bool mouse_marked;         // live: the page's data-mouse holds the position below
   uint16_t marked_mouse_x;   // the driver's position written there last
   uint16_t marked_mouse_y;

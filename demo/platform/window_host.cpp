@@ -25,9 +25,7 @@ struct WindowHost {
   int surface_width;           // its size when drawn into last, in pixels
   int surface_height;
   bool bars_due;               // the whole surface is to be cleared and shown: a new surface, or an expose
-  uint64_t ticks_per_picture;  // performance-counter ticks in a refresh of the display, unpaced
-  uint64_t last_picture;       // counter at the last picture, unpaced
-  bool shown;                  // at least one picture has been shown, unpaced
+  PaceRefresh refresh;         // unpaced: when the last picture was shown
   Pace pace;                   // paced: when each pass may end, started at the first key check
   bool sdl_started;            // SDL_Init succeeded and SDL_Quit is still due
 };
@@ -242,10 +240,8 @@ bool window_host_open(char* message, int capacity) {
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
-  w.ticks_per_picture = SDL_GetPerformanceFrequency() / DISPLAY_REFRESH_RATE;
   w.surface = nullptr;  // cleared and shown whole at the first picture
-  w.last_picture = 0;
-  w.shown = false;
+  w.refresh = PaceRefresh{};
   w.pace = Pace{};  // started at the first key check
   return true;
 }
@@ -255,10 +251,9 @@ bool window_host_key_check(const HostSettings* settings, const ShownPicture* pic
   const uint32_t rate = settings->rate;
   if (w.window == nullptr) return false;
   if (rate == RATE_UNPACED) {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (w.shown && now - w.last_picture < w.ticks_per_picture) return false;
-    w.last_picture = now;
-    w.shown = true;
+    const uint64_t now = now_ns();
+    if (!pace_refresh_due(&w.refresh, now, DISPLAY_REFRESH_RATE)) return false;
+    pace_refresh_shown(&w.refresh, now);
     take_events(false);
     show_picture(picture);
     return true;
