@@ -68,14 +68,17 @@ def differing_pixels(canvas, png):
     want = Image.open(png).convert('RGB').tobytes()
     return sum(1 for i in range(0, len(want), 3) if canvas[i:i + 3] != want[i:i + 3])
 
-def open_page(browser, url, width=None, height=None):
-    """Loads url in a new tab, its viewport width x height CSS pixels when given; returns the tab's target and
-    session ids."""
+def open_page(browser, url, width=None, height=None, before=None):
+    """Loads url in a new tab, its viewport width x height CSS pixels when given, the JavaScript before run
+    ahead of the page's own scripts when given; returns the tab's target and session ids."""
     target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
     s = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
     if width is not None:
         browser.send('Emulation.setDeviceMetricsOverride', {'width': width, 'height': height, 'deviceScaleFactor': 1,
                                                             'mobile': False}, s)
+    if before is not None:
+        browser.send('Page.enable', {}, s)
+        browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': before}, s)
     browser.send('Page.navigate', {'url': url}, s)
     return target, s
 
@@ -91,6 +94,17 @@ def wait_for(browser, session, expression, wanted, timeout=10):
         value = evaluate(browser, session, expression)
         if value in wanted or time.time() - start > timeout: return value
         time.sleep(0.02)
+
+def serve(site):
+    """Serves the folder site on 127.0.0.1 at a free port, quietly, from a thread; returns the server and the
+    address of its index.html."""
+    import functools, http.server, threading
+    class QuietHandler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, 'http://127.0.0.1:%d/index.html' % server.server_address[1]
 
 def main():
     url, png = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None

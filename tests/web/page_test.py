@@ -4,8 +4,7 @@ canvas equals the headless host's screenshot of the same settings, and a value t
 the page with the program's own line. `live`: pointer moves over the canvas give the mouse position the
 window's mapping gives, and a key ends the demo. Skipped (77) when the web build or chromium is missing.
 Usage: page_test.py canvas|live SPANDEMO DATA_DIR SITE_DIR"""
-import math, os, shutil, subprocess, sys, tempfile, threading
-import functools, http.server
+import math, os, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'web'))
 import check_page  # noqa: E402
@@ -116,13 +115,7 @@ def main():
     if not os.path.exists(os.path.join(site, 'spandemo.wasm')) or shutil.which('chromium') is None:
         print('skipped: no web build in', site, 'or no chromium (scripts/web.sh makes both)')
         return 77
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-    handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+    server, base = check_page.serve(site)
     work = tempfile.mkdtemp()
     browser = check_page.Browser()
     try:

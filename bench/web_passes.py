@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Passes per second of the demo in headless chromium beside the native program, and what a live page at
+its pace of 70 passes a second gets on the browser's display. A benchmark, not a test.
+
+    bench/web_passes.py SPANDEMO DATA_DIR SITE_DIR [PASSES] [RUNS]
+
+Unpaced, scripted with the mouse centred: the page's `?passes=PASSES&rate=max`, timed from the page's
+state becoming running (the host open, the data already in its files) to ended, on the page's own clock;
+the native `spandemo` headless with SPANDEMO_PASSES=PASSES, timed whole, less a run of no passes. Each
+RUNS times (default 5), the median shown. Then a live page for 2 s: the pictures drawn, the animation
+frames, and how many of the pictures were ever on the display (the newest one at some frame). Last, the
+sizes of the page's program and data, raw and through gzip -9.
+"""
+import os, statistics, subprocess, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web'))
+import check_page  # noqa: E402
+
+# Run ahead of the page: the times its state changes, of each picture drawn and of each animation frame.
+MARKS = '''
+window.marks = {states: [], draws: [], frames: []};
+new MutationObserver(function () {
+  marks.states.push([document.documentElement.dataset.spandemo, performance.now()]);
+}).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-spandemo']});
+var put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function () {
+  marks.draws.push(performance.now());
+  return put.apply(this, arguments);
+};
+requestAnimationFrame(function frame() { marks.frames.push(performance.now()); requestAnimationFrame(frame); });
+'''
+
+def page_seconds(browser, base, passes):
+    """Seconds from running to ended for an unpaced scripted run of passes."""
+    target, s = check_page.open_page(browser, base + '?passes=%d&rate=max' % passes, before=MARKS)
+    try:
+        state = check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['ended', 'failed'], 120)
+        if state != 'ended': raise SystemExit('the page ended %s' % state)
+        states = dict(check_page.evaluate(browser, s, 'marks.states'))
+        return (states['ended'] - states['running']) / 1000
+    finally:
+        browser.send('Target.closeTarget', {'targetId': target})
+
+def native_seconds(spandemo, data, passes):
+    """Wall seconds of the native program headless over passes."""
+    env = dict(os.environ, SPANDEMO_HOST='headless', SPANDEMO_PASSES=str(passes), SPANDEMO_MOUSE='320,100')
+    start = time.perf_counter()
+    subprocess.run([spandemo], cwd=data, env=env, check=True)
+    return time.perf_counter() - start
+
+def live_display(browser, base, seconds=2.0):
+    """For seconds of a live page from its first picture: pictures drawn, animation frames, pictures seen."""
+    target, s = check_page.open_page(browser, base, before=MARKS)
+    try:
+        check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['running'])
+        time.sleep(seconds + 1)
+        draws = check_page.evaluate(browser, s, 'marks.draws')
+        frames = check_page.evaluate(browser, s, 'marks.frames')
+    finally:
+        browser.send('Target.closeTarget', {'targetId': target})
+    start = draws[0]
+    draws = [t for t in draws if t < start + seconds * 1000]
+    frames = [t for t in frames if start <= t < start + seconds * 1000]
+    # A picture is seen when it is the newest drawn at some frame's callback, the display's refresh.
+    seen = set()
+    for frame in frames:
+        newest = [i for i, t in enumerate(draws) if t <= frame]
+        if newest: seen.add(newest[-1])
+    return len(draws), len(frames), len(seen)
+
+SITE_FILES = ['spandemo.wasm', 'spandemo.js', 'sprite.bin', 'back.bin', 'palette.bin']
+
+def sizes(site):
+    """Each of SITE_FILES with its size in bytes, raw and through gzip -9 (from standard input: no name kept)."""
+    for name in SITE_FILES:
+        with open(os.path.join(site, name), 'rb') as f:
+            packed = subprocess.run(['gzip', '-9'], stdin=f, capture_output=True, check=True).stdout
+        yield name, os.path.getsize(os.path.join(site, name)), len(packed)
+
+def main():
+    spandemo, data, site = (os.path.abspath(a) for a in sys.argv[1:4])
+    passes = int(sys.argv[4]) if len(sys.argv) > 4 else 5000
+    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 5
+    server, base = check_page.serve(site)
+    browser = check_page.Browser()
+    try:
+        web = statistics.median(page_seconds(browser, base, passes) for _ in range(runs))
+        empty = statistics.median(native_seconds(spandemo, data, 0) for _ in range(runs))
+        native = statistics.median(native_seconds(spandemo, data, passes) for _ in range(runs)) - empty
+        print('%d unpaced passes, median of %d runs:' % (passes, runs))
+        print('  headless chromium: %.3f s, %.0f passes a second' % (web, passes / web))
+        print('  native headless:   %.3f s, %.0f passes a second (a run of no passes, %.3f s, taken off)' % (
+            native, passes / native, empty))
+        print('  chromium / native: %.2f x the time a pass' % (web / native))
+        draws, frames, seen = live_display(browser, base)
+        print('live page, 2 s from its first picture: %d pictures drawn, %d animation frames, %d pictures seen,'
+              ' %d never shown' % (draws, frames, seen, draws - seen))
+    finally:
+        browser.close()
+        server.shutdown()
+    for name, raw, packed in sizes(site):
+        print('%-14s %7d bytes, %7d gzipped' % (name, raw, packed))
+
+if __name__ == '__main__':
+    main()
