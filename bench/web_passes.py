@@ -4,10 +4,10 @@ its pace of 70 passes a second gets on the browser's display. A benchmark, not a
 
     bench/web_passes.py SPANDEMO DATA_DIR SITE_DIR [PASSES] [RUNS]
 
-Unpaced, scripted with the mouse centred: the page's `?passes=PASSES&rate=max`, timed from the page's
-state becoming running (the host open, the data already in its files) to ended, on the page's own clock;
+Unpaced, scripted with the mouse centred: the page's `?passes=PASSES&rate=max`, timed on the page's own
+clock from its first picture (the first key check, before the first pass) to its state becoming ended;
 the native `spandemo` headless with SPANDEMO_PASSES=PASSES, timed whole, less a run of no passes. Each
-RUNS times (default 5), the median shown. Then a live page for 2 s: the pictures drawn, the animation
+RUNS times (default 5) in turn, the medians shown. Then a live page for 2 s: the pictures drawn, the animation
 frames, and how many of the pictures were ever on the display (the newest one at some frame). Last, the
 sizes of the page's program and data, raw and through gzip -9.
 """
@@ -31,13 +31,15 @@ requestAnimationFrame(function frame() { marks.frames.push(performance.now()); r
 '''
 
 def page_seconds(browser, base, passes):
-    """Seconds from running to ended for an unpaced scripted run of passes."""
+    """Seconds from the first picture (the first key check, before the first pass) to the state ended, for
+    an unpaced scripted run of passes. The state's change is seen once the program gives the page its turn,
+    which the end does at once."""
     target, s = check_page.open_page(browser, base + '?passes=%d&rate=max' % passes, before=MARKS)
     try:
         state = check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['ended', 'failed'], 120)
         if state != 'ended': raise SystemExit('the page ended %s' % state)
-        states = dict(check_page.evaluate(browser, s, 'marks.states'))
-        return (states['ended'] - states['running']) / 1000
+        marks = check_page.evaluate(browser, s, 'marks')
+        return (dict(marks['states'])['ended'] - marks['draws'][0]) / 1000
     finally:
         browser.send('Target.closeTarget', {'targetId': target})
 
@@ -84,14 +86,19 @@ def main():
     server, base = check_page.serve(site)
     browser = check_page.Browser()
     try:
-        web = statistics.median(page_seconds(browser, base, passes) for _ in range(runs))
-        empty = statistics.median(native_seconds(spandemo, data, 0) for _ in range(runs))
-        native = statistics.median(native_seconds(spandemo, data, passes) for _ in range(runs)) - empty
+        # The page and the program in turn, so that other work on the machine falls on both alike.
+        webs, natives, empties = [], [], []
+        for _ in range(runs):
+            webs.append(page_seconds(browser, base, passes))
+            empties.append(native_seconds(spandemo, data, 0))
+            natives.append(native_seconds(spandemo, data, passes) - empties[-1])
+        web, native = statistics.median(webs), statistics.median(natives)
         print('%d unpaced passes, median of %d runs:' % (passes, runs))
         print('  headless chromium: %.3f s, %.0f passes a second' % (web, passes / web))
         print('  native headless:   %.3f s, %.0f passes a second (a run of no passes, %.3f s, taken off)' % (
-            native, passes / native, empty))
-        print('  chromium / native: %.2f x the time a pass' % (web / native))
+            native, passes / native, statistics.median(empties)))
+        print('  chromium / native: %.2f x the time a pass (runs: %s)' % (
+            web / native, ' '.join('%.2f' % (w / n) for w, n in zip(webs, natives))))
         draws, frames, seen = live_display(browser, base)
         print('live page, 2 s from its first picture: %d pictures drawn, %d animation frames, %d pictures seen,'
               ' %d never shown' % (draws, frames, seen, draws - seen))
