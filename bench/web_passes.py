@@ -7,8 +7,9 @@ its pace of 70 passes a second gets on the browser's display. A benchmark, not a
 Unpaced, scripted with the mouse centred: the page's `?passes=PASSES&rate=max`, timed on the page's own
 clock from its first picture (the first key check, before the first pass) to its state becoming ended;
 the native `spandemo` headless with SPANDEMO_PASSES=PASSES, timed whole, less a run of no passes. Each
-RUNS times (default 5) in turn, the medians shown. Then a live page for 2 s: the pictures drawn, the animation
-frames, and how many of the pictures were ever on the display (the newest one at some frame). Last, the
+RUNS times (default 5) in turn, the medians shown. Then a live page for 2 s: the pictures drawn, the
+display's refreshes (requestAnimationFrame callbacks), and how many of the pictures were ever on the
+display (the newest one at some refresh). Last, the
 sizes of the page's program and data, raw and through gzip -9.
 """
 import os, statistics, subprocess, sys, time
@@ -16,7 +17,7 @@ import os, statistics, subprocess, sys, time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web'))
 import check_page  # noqa: E402
 
-# Run ahead of the page: the times its state changes, of each picture drawn and of each animation frame.
+# Run ahead of the page: the times its state changes, of each picture drawn and of each display refresh.
 MARKS = '''
 window.marks = {states: [], draws: [], frames: []};
 new MutationObserver(function () {
@@ -51,7 +52,7 @@ def native_seconds(spandemo, data, passes):
     return time.perf_counter() - start
 
 def live_display(browser, base, seconds=2.0):
-    """For seconds of a live page from its first picture: pictures drawn, animation frames, pictures seen."""
+    """For seconds of a live page from its first picture: pictures drawn, refreshes, pictures seen."""
     target, s = check_page.open_page(browser, base, before=MARKS)
     try:
         check_page.wait_for(browser, s, 'document.documentElement.dataset.spandemo', ['running'])
@@ -63,7 +64,7 @@ def live_display(browser, base, seconds=2.0):
     start = draws[0]
     draws = [t for t in draws if t < start + seconds * 1000]
     frames = [t for t in frames if start <= t < start + seconds * 1000]
-    # A picture is seen when it is the newest drawn at some frame's callback, the display's refresh.
+    # A picture is seen when it is the newest drawn at some refresh's callback.
     seen = set()
     for frame in frames:
         newest = [i for i, t in enumerate(draws) if t <= frame]
@@ -100,7 +101,7 @@ def main():
         print('  chromium / native: %.2f x the time a pass (runs: %s)' % (
             web / native, ' '.join('%.2f' % (w / n) for w, n in zip(webs, natives))))
         draws, frames, seen = live_display(browser, base)
-        print('live page, 2 s from its first picture: %d pictures drawn, %d animation frames, %d pictures seen,'
+        print('live page, 2 s from its first picture: %d pictures drawn, %d display refreshes, %d pictures seen,'
               ' %d never shown' % (draws, frames, seen, draws - seen))
     finally:
         browser.close()
