@@ -43,44 +43,16 @@ class Browser:
 def run_page(browser, url, timeout=30):
     """Loads url in a new tab, waits until the demo has ended or failed (or timeout seconds), and returns
     its state, the text of #message, the seconds taken and the canvas's red, green, blue bytes."""
-    target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
-    s = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
-    browser.send('Page.navigate', {'url': url}, s)
+    target, s = open_page(browser, url)
     start = time.time()
-    while True:
-        state = browser.send('Runtime.evaluate', {'expression': 'document.documentElement.dataset.spandemo',
-                                                  'returnByValue': True}, s)['result'].get('value')
-        if state in ('ended', 'failed') or time.time() - start > timeout: break
-        time.sleep(0.05)
+    state = wait_for(browser, s, STATE, ['ended', 'failed'], timeout)
     seconds = time.time() - start
-    message = browser.send('Runtime.evaluate', {'expression': 'document.getElementById("message").textContent',
-                                                'returnByValue': True}, s)['result']['value']
-    js = ('(()=>{var c=document.getElementById("screen");var d=c.getContext("2d").getImageData(0,0,320,200).data;'
-          'var s="";for(var i=0;i<d.length;i+=4)s+=String.fromCharCode(d[i],d[i+1],d[i+2]);return btoa(s);})()')
-    canvas = base64.b64decode(browser.send('Runtime.evaluate', {'expression': js, 'returnByValue': True},
-                                           s)['result']['value'])
+    message = evaluate(browser, s, 'document.getElementById("message").textContent')
+    canvas = canvas_bytes(browser, s)
     browser.send('Target.closeTarget', {'targetId': target})
     return state, message, seconds, canvas
 
-def open_tab(browser, url):
-    """Opens url in a new tab; returns the tab's target and its session."""
-    target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
-    session = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
-    browser.send('Page.navigate', {'url': url}, session)
-    return target, session
-
-def evaluate(browser, session, expression):
-    """The value of a JavaScript expression in the tab, a promise's once it settles."""
-    return browser.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True, 'awaitPromise': True},
-                        session)['result'].get('value')
-
-def wait_for_state(browser, session, states, timeout=30):
-    """Waits until the page's state is one of states (or timeout seconds) and returns it."""
-    start = time.time()
-    while True:
-        state = evaluate(browser, session, 'document.documentElement.dataset.spandemo')
-        if state in states or time.time() - start > timeout: return state
-        time.sleep(0.05)
+STATE = 'document.documentElement.dataset.spandemo'  # the page's state: running, ended, failed, ...
 
 def canvas_bytes(browser, session):
     """The red, green, blue bytes of the tab's 320 x 200 canvas."""
@@ -105,6 +77,44 @@ def differing_pixels(canvas, png):
     from PIL import Image  # only where a screenshot is compared
     want = Image.open(png).convert('RGB').tobytes()
     return sum(1 for i in range(0, len(want), 3) if canvas[i:i + 3] != want[i:i + 3])
+
+def open_page(browser, url, width=None, height=None, before=None):
+    """Loads url in a new tab, its viewport width x height CSS pixels when given, the JavaScript before run
+    ahead of the page's own scripts when given; returns the tab's target and session ids."""
+    target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    s = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    if width is not None:
+        browser.send('Emulation.setDeviceMetricsOverride', {'width': width, 'height': height, 'deviceScaleFactor': 1,
+                                                            'mobile': False}, s)
+    if before is not None:
+        browser.send('Page.enable', {}, s)
+        browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': before}, s)
+    browser.send('Page.navigate', {'url': url}, s)
+    return target, s
+
+def evaluate(browser, session, expression):
+    """The value of a JavaScript expression in the tab, returned by value (a promise's once it settles)."""
+    return browser.send('Runtime.evaluate', {'expression': expression, 'returnByValue': True, 'awaitPromise': True},
+                        session)['result'].get('value')
+
+def wait_for(browser, session, expression, wanted, timeout=10):
+    """Evaluates expression until its value is one of wanted or timeout seconds have passed; returns the last."""
+    start = time.time()
+    while True:
+        value = evaluate(browser, session, expression)
+        if value in wanted or time.time() - start > timeout: return value
+        time.sleep(0.02)
+
+def serve(site):
+    """Serves the folder site on 127.0.0.1 at a free port, quietly, from a thread; returns the server and the
+    address of its index.html."""
+    import functools, http.server, threading
+    class QuietHandler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, 'http://127.0.0.1:%d/index.html' % server.server_address[1]
 
 def main():
     url, png = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None

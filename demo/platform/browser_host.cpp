@@ -8,19 +8,26 @@
 
 #include "demo/platform/logical_area.h"
 #include "demo/platform/pc.h"
+#include "demo/platform/pc_keys.h"
 #include "demo/platform/script.h"
 
 BrowserHost browser_host;
 
 namespace {
 
-// Draws the 320 x 200 indices at `pixels` on the canvas through the 256 red, green, blue triples at
-// `colours`; the page's ImageData is made once and kept.
+// Finds the canvas that `selector` names and keeps its 2D context and a 320 x 200 ImageData in the
+// program's Module, for every picture after; none kept when the page has no such canvas.
+EM_JS(void, find_canvas, (const char* selector), {
+  var canvas = document.querySelector(UTF8ToString(selector));
+  Module.screenContext = canvas ? canvas.getContext("2d") : null;
+  Module.screenImage = canvas ? Module.screenContext.createImageData(320, 200) : null;
+});
+
+// Draws the 320 x 200 indices at `pixels` on the kept canvas through the 256 red, green, blue triples at
+// `colours`.
 EM_JS(void, draw_on_canvas, (const uint8_t* pixels, const uint8_t* colours), {
-  var canvas = document.getElementById("screen");
-  if (!canvas) return;
-  if (!Module.screenImage) Module.screenImage = canvas.getContext("2d").createImageData(320, 200);
   var image = Module.screenImage;
+  if (!image) return;
   var rgba = image.data;
   for (var i = 0, n = 320 * 200; i < n; ++i) {
     var c = colours + 3 * HEAPU8[pixels + i];
@@ -29,20 +36,22 @@ EM_JS(void, draw_on_canvas, (const uint8_t* pixels, const uint8_t* colours), {
     rgba[4 * i + 2] = HEAPU8[c + 2];
     rgba[4 * i + 3] = 255;
   }
-  canvas.getContext("2d").putImageData(image, 0, 0);
+  Module.screenContext.putImageData(image, 0, 0);
 });
 
-// Paints the canvas black: the display shows no picture.
+// Paints the kept canvas black: the display shows no picture.
 EM_JS(void, clear_canvas, (), {
-  var canvas = document.getElementById("screen");
-  if (!canvas) return;
-  var context = canvas.getContext("2d");
+  var context = Module.screenContext;
+  if (!context) return;
   context.fillStyle = "#000";
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.fillRect(0, 0, context.canvas.width, context.canvas.height);
 });
 
 // The page's state for whoever watches it: the demo is running.
 EM_JS(void, mark_running, (), { document.documentElement.dataset.spandemo = "running"; });
+
+// The mouse driver's position the demo was given last, for whoever watches the page: data-mouse "X,Y".
+EM_JS(void, mark_mouse, (int x, int y), { document.documentElement.dataset.mouse = x + "," + y; });
 
 // Now, on the browser's clock, in nanoseconds.
 uint64_t now_ns() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
@@ -61,15 +70,14 @@ void let_page_run(uint64_t deadline_ns) {
   const uint64_t now = now_ns();
   const uint64_t left_ms = deadline_ns > now ? (deadline_ns - now + NS_PER_MS - 1) / NS_PER_MS : 0;
   emscripten_sleep(static_cast<unsigned>(left_ms));
-  browser_host.last_yield_ms = emscripten_get_now();
-  browser_host.yielded = true;
+  pace_refresh_shown(&browser_host.refresh, now_ns());
 }
 
 // Draws the picture and keeps the pace; unpaced, draws and yields once a display refresh has passed.
 bool show_and_pace(const HostSettings* settings, const ShownPicture* picture, bool always_show) {
   BrowserHost& b = browser_host;
   if (settings->rate == RATE_UNPACED) {
-    const bool due = !b.yielded || emscripten_get_now() - b.last_yield_ms >= 1000.0 / DISPLAY_REFRESH_RATE;
+    const bool due = pace_refresh_due(&b.refresh, now_ns(), DISPLAY_REFRESH_RATE);
     if (!due && !always_show) return false;
     show_picture(picture);
     if (due) let_page_run(0);
@@ -97,13 +105,19 @@ EM_BOOL take_pointer(int, const EmscriptenMouseEvent* event, void*) {
   return EM_FALSE;
 }
 
-// A key pressed anywhere on the page into the keyboard buffer: Esc as Esc, a key with one ASCII
-// character as that character, any other key as Esc, so that every key ends the demo.
+// A key pressed anywhere on the page into the keyboard buffer: the PC keyboard's word for the key that
+// KeyboardEvent.code names, and Esc for any key not on it, so that every key ends the demo.
 EM_BOOL take_key(int, const EmscriptenKeyboardEvent* event, void*) {
   if (event->repeat) return EM_FALSE;
-  const unsigned char first = static_cast<unsigned char>(event->key[0]);
-  const bool one_character = first >= 0x20 && first < 0x7F && event->key[1] == '\0';
-  bios_key_push(one_character ? first : KEY_ESC);
+  const PcKey* key = pc_key_for_dom_code(event->code);
+  // The event tells no Caps Lock; a letter's character does: a capital without Shift, or the other way.
+  const char c = event->key[1] == '\0' ? event->key[0] : '\0';
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  const bool caps = letter && (c <= 'Z') != static_cast<bool>(event->shiftKey);
+  const unsigned held = (event->shiftKey ? PC_KEY_SHIFT : 0) | (event->ctrlKey ? PC_KEY_CTRL : 0) |
+                        (event->altKey ? PC_KEY_ALT : 0) | (caps ? PC_KEY_CAPS : 0);
+  const uint16_t word = pc_key_word(key, held);
+  bios_key_push(word != 0 ? word : KEY_ESC);
   return EM_FALSE;
 }
 
@@ -111,6 +125,7 @@ EM_BOOL take_key(int, const EmscriptenKeyboardEvent* event, void*) {
 
 bool browser_host_open(char*, int) {
   browser_host = BrowserHost{};
+  find_canvas(BROWSER_CANVAS);
   emscripten_set_mousemove_callback(BROWSER_CANVAS, nullptr, EM_FALSE, take_pointer);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, take_key);
   mark_running();
@@ -129,7 +144,17 @@ bool browser_script_key_check(const HostSettings* settings, const ShownPicture* 
   return shown;
 }
 
-void browser_host_mouse_call(const HostSettings*) {}
+void browser_host_mouse_call(const HostSettings*) {
+  BrowserHost& b = browser_host;
+  uint16_t x = 0;
+  uint16_t y = 0;
+  int33_get_position(&x, &y);  // what the driver's call that follows returns
+  if (b.mouse_marked && x == b.marked_mouse_x && y == b.marked_mouse_y) return;
+  mark_mouse(x, y);
+  b.mouse_marked = true;
+  b.marked_mouse_x = x;
+  b.marked_mouse_y = y;
+}
 
 void browser_script_mouse_call(const HostSettings* settings) { script_mouse_call(&browser_host.mouse_polls, settings); }
 

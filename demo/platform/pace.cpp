@@ -1,4 +1,5 @@
-// The pace's schedule and the steps of a wait, in whole nanoseconds, from the times the hosts read.
+// The pace's schedule, the steps of a wait and the unpaced refresh, in whole nanoseconds, from the times
+// the hosts read.
 #include "demo/platform/pace.h"
 
 namespace {
@@ -36,6 +37,12 @@ PaceWait pace_wait(uint64_t now_ns, uint64_t deadline_ns) {
   const uint64_t ms = left / NS_PER_MS;
   return PaceWait{ms > PACE_SLICE_MAX_MS ? PACE_SLICE_MAX_MS : static_cast<uint32_t>(ms), 0};
 }
+
+bool pace_refresh_due(const PaceRefresh* refresh, uint64_t now_ns, uint32_t refresh_rate) {
+  return !refresh->shown || now_ns - refresh->last_ns >= passes_to_ns(1, refresh_rate);
+}
+
+void pace_refresh_shown(PaceRefresh* refresh, uint64_t now_ns) { *refresh = PaceRefresh{true, now_ns}; }
 
 uint64_t pace_ticks_to_ns(uint64_t ticks, uint64_t frequency) {
   return ticks / frequency * NS_PER_SECOND + ticks % frequency * NS_PER_SECOND / frequency;

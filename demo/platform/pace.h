@@ -1,5 +1,6 @@
 // The pace at which the hosts let the emulated PC's passes end: a schedule of deadlines, one pass per
-// 1/rate s, worked out from times the caller reads off its own clock. No clock and no wait of its own.
+// 1/rate s, and unpaced, when the display may be shown again; worked out from times the caller reads off
+// its own clock. No clock and no wait of its own.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,18 @@ uint64_t pace_deadline(Pace* pace, uint64_t now_ns);
 // The next step of a wait at `now_ns` for `deadline_ns`: it never reaches past the deadline, and is
 // nothing (both fields 0) only once the deadline has come.
 PaceWait pace_wait(uint64_t now_ns, uint64_t deadline_ns);
+
+// Unpaced, a host shows the display at most once a refresh of it: when it showed it last.
+struct PaceRefresh {
+  bool shown;        // the display has been shown once at least
+  uint64_t last_ns;  // when it was shown last
+};
+
+// Whether the display may be shown at `now_ns`: nothing shown yet, or a refresh of the display (1 /
+// refresh_rate s, to the nanosecond rounded up) passed since pace_refresh_shown was last told.
+bool pace_refresh_due(const PaceRefresh* refresh, uint64_t now_ns, uint32_t refresh_rate);
+// Notes that the display was shown at `now_ns`.
+void pace_refresh_shown(PaceRefresh* refresh, uint64_t now_ns);
 
 // A reading of a counter that runs at `frequency` ticks per second, in nanoseconds; the product is
 // split so that it does not overflow for readings of up to 580 years.

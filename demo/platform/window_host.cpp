@@ -14,6 +14,7 @@
 #include "demo/platform/host.h"
 #include "demo/platform/pace.h"
 #include "demo/platform/pc.h"
+#include "demo/platform/pc_keys.h"
 
 namespace {
 
@@ -24,55 +25,15 @@ struct WindowHost {
   int surface_width;           // its size when drawn into last, in pixels
   int surface_height;
   bool bars_due;               // the whole surface is to be cleared and shown: a new surface, or an expose
-  uint64_t ticks_per_picture;  // performance-counter ticks in a refresh of the display, unpaced
-  uint64_t last_picture;       // counter at the last picture, unpaced
-  bool shown;                  // at least one picture has been shown, unpaced
+  PaceRefresh refresh;         // unpaced: when the last picture was shown
   Pace pace;                   // paced: when each pass may end, started at the first key check
   bool sdl_started;            // SDL_Init succeeded and SDL_Quit is still due
 };
 
 WindowHost window_host;
 
-// A key of the PC's US keyboard: its SDL scancode, its scan code, and its characters unshifted and shifted.
-struct KeyEntry {
-  SDL_Scancode scancode;
-  uint8_t scan;
-  char plain;
-  char shifted;
-};
-
-constexpr KeyEntry KEY_TABLE[] = {
-    {SDL_SCANCODE_A, 0x1E, 'a', 'A'}, {SDL_SCANCODE_B, 0x30, 'b', 'B'}, {SDL_SCANCODE_C, 0x2E, 'c', 'C'},
-    {SDL_SCANCODE_D, 0x20, 'd', 'D'}, {SDL_SCANCODE_E, 0x12, 'e', 'E'}, {SDL_SCANCODE_F, 0x21, 'f', 'F'},
-    {SDL_SCANCODE_G, 0x22, 'g', 'G'}, {SDL_SCANCODE_H, 0x23, 'h', 'H'}, {SDL_SCANCODE_I, 0x17, 'i', 'I'},
-    {SDL_SCANCODE_J, 0x24, 'j', 'J'}, {SDL_SCANCODE_K, 0x25, 'k', 'K'}, {SDL_SCANCODE_L, 0x26, 'l', 'L'},
-    {SDL_SCANCODE_M, 0x32, 'm', 'M'}, {SDL_SCANCODE_N, 0x31, 'n', 'N'}, {SDL_SCANCODE_O, 0x18, 'o', 'O'},
-    {SDL_SCANCODE_P, 0x19, 'p', 'P'}, {SDL_SCANCODE_Q, 0x10, 'q', 'Q'}, {SDL_SCANCODE_R, 0x13, 'r', 'R'},
-    {SDL_SCANCODE_S, 0x1F, 's', 'S'}, {SDL_SCANCODE_T, 0x14, 't', 'T'}, {SDL_SCANCODE_U, 0x16, 'u', 'U'},
-    {SDL_SCANCODE_V, 0x2F, 'v', 'V'}, {SDL_SCANCODE_W, 0x11, 'w', 'W'}, {SDL_SCANCODE_X, 0x2D, 'x', 'X'},
-    {SDL_SCANCODE_Y, 0x15, 'y', 'Y'}, {SDL_SCANCODE_Z, 0x2C, 'z', 'Z'},
-    {SDL_SCANCODE_1, 0x02, '1', '!'}, {SDL_SCANCODE_2, 0x03, '2', '@'}, {SDL_SCANCODE_3, 0x04, '3', '#'},
-    {SDL_SCANCODE_4, 0x05, '4', '$'}, {SDL_SCANCODE_5, 0x06, '5', '%'}, {SDL_SCANCODE_6, 0x07, '6', '^'},
-    {SDL_SCANCODE_7, 0x08, '7', '&'}, {SDL_SCANCODE_8, 0x09, '8', '*'}, {SDL_SCANCODE_9, 0x0A, '9', '('},
-    {SDL_SCANCODE_0, 0x0B, '0', ')'},
-    {SDL_SCANCODE_MINUS, 0x0C, '-', '_'}, {SDL_SCANCODE_EQUALS, 0x0D, '=', '+'},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{'}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}'},
-    {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':'}, {SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"'},
-    {SDL_SCANCODE_GRAVE, 0x29, '`', '~'}, {SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|'},
-    {SDL_SCANCODE_COMMA, 0x33, ',', '<'}, {SDL_SCANCODE_PERIOD, 0x34, '.', '>'},
-    {SDL_SCANCODE_SLASH, 0x35, '/', '?'},
-    {SDL_SCANCODE_ESCAPE, 0x01, 0x1B, 0x1B}, {SDL_SCANCODE_BACKSPACE, 0x0E, 0x08, 0x08},
-    {SDL_SCANCODE_TAB, 0x0F, 0x09, 0x00}, {SDL_SCANCODE_RETURN, 0x1C, 0x0D, 0x0D},
-    {SDL_SCANCODE_KP_ENTER, 0x1C, 0x0D, 0x0D}, {SDL_SCANCODE_SPACE, 0x39, ' ', ' '},
-    {SDL_SCANCODE_F1, 0x3B, 0, 0}, {SDL_SCANCODE_F2, 0x3C, 0, 0}, {SDL_SCANCODE_F3, 0x3D, 0, 0},
-    {SDL_SCANCODE_F4, 0x3E, 0, 0}, {SDL_SCANCODE_F5, 0x3F, 0, 0}, {SDL_SCANCODE_F6, 0x40, 0, 0},
-    {SDL_SCANCODE_F7, 0x41, 0, 0}, {SDL_SCANCODE_F8, 0x42, 0, 0}, {SDL_SCANCODE_F9, 0x43, 0, 0},
-    {SDL_SCANCODE_F10, 0x44, 0, 0}, {SDL_SCANCODE_F11, 0x85, 0, 0}, {SDL_SCANCODE_F12, 0x86, 0, 0},
-    {SDL_SCANCODE_UP, 0x48, 0, 0}, {SDL_SCANCODE_DOWN, 0x50, 0, 0}, {SDL_SCANCODE_LEFT, 0x4B, 0, 0},
-    {SDL_SCANCODE_RIGHT, 0x4D, 0, 0}, {SDL_SCANCODE_HOME, 0x47, 0, 0}, {SDL_SCANCODE_END, 0x4F, 0, 0},
-    {SDL_SCANCODE_PAGEUP, 0x49, 0, 0}, {SDL_SCANCODE_PAGEDOWN, 0x51, 0, 0}, {SDL_SCANCODE_INSERT, 0x52, 0, 0},
-    {SDL_SCANCODE_DELETE, 0x53, 0, 0},
-};
+// SDL's scancodes are the USB HID usage ids that the PC keyboard's table is keyed on.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_KP_ENTER == 88);
 
 // Writes "cannot open a window" with SDL's reason into `message`, on one line.
 void report_no_window(char* message, int capacity) {
@@ -219,17 +180,9 @@ void show_picture(const ShownPicture* picture) {
 }  // namespace
 
 uint16_t pc_key_code(int scancode, int modifiers) {
-  for (const KeyEntry& key : KEY_TABLE) {
-    if (key.scancode != scancode) continue;
-    const bool shift = (modifiers & KMOD_SHIFT) != 0;
-    const bool is_letter = key.plain >= 'a' && key.plain <= 'z';
-    if ((modifiers & KMOD_ALT) != 0) return static_cast<uint16_t>(key.scan << 8);
-    if (is_letter && (modifiers & KMOD_CTRL) != 0) return static_cast<uint16_t>(key.scan << 8 | (key.plain - 'a' + 1));
-    // Caps Lock turns letters to capitals and back under Shift; other keys follow Shift only.
-    const bool upper = is_letter ? (shift != ((modifiers & KMOD_CAPS) != 0)) : shift;
-    return static_cast<uint16_t>(key.scan << 8 | static_cast<uint8_t>(upper ? key.shifted : key.plain));
-  }
-  return 0;
+  const unsigned held = ((modifiers & KMOD_SHIFT) != 0 ? PC_KEY_SHIFT : 0) | ((modifiers & KMOD_CTRL) != 0 ? PC_KEY_CTRL : 0) |
+                        ((modifiers & KMOD_ALT) != 0 ? PC_KEY_ALT : 0) | ((modifiers & KMOD_CAPS) != 0 ? PC_KEY_CAPS : 0);
+  return pc_key_word(pc_key_for_usage(scancode), held);
 }
 
 void scale_picture(const uint8_t* indices, const uint32_t* colours, WindowArea area, uint8_t* surface, int pitch,
@@ -287,10 +240,8 @@ bool window_host_open(char* message, int capacity) {
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);
-  w.ticks_per_picture = SDL_GetPerformanceFrequency() / DISPLAY_REFRESH_RATE;
   w.surface = nullptr;  // cleared and shown whole at the first picture
-  w.last_picture = 0;
-  w.shown = false;
+  w.refresh = PaceRefresh{};
   w.pace = Pace{};  // started at the first key check
   return true;
 }
@@ -300,10 +251,9 @@ bool window_host_key_check(const HostSettings* settings, const ShownPicture* pic
   const uint32_t rate = settings->rate;
   if (w.window == nullptr) return false;
   if (rate == RATE_UNPACED) {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (w.shown && now - w.last_picture < w.ticks_per_picture) return false;
-    w.last_picture = now;
-    w.shown = true;
+    const uint64_t now = now_ns();
+    if (!pace_refresh_due(&w.refresh, now, DISPLAY_REFRESH_RATE)) return false;
+    pace_refresh_shown(&w.refresh, now);
     take_events(false);
     show_picture(picture);
     return true;

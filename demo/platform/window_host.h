@@ -27,7 +27,8 @@ void window_host_mouse_call(const HostSettings* settings);
 void window_host_close();
 
 // The PC's 16-bit code (scan code high, character low) for a key pressed with the SDL scancode
-// `scancode` under the SDL modifier state `modifiers`; 0 for a key that puts nothing in the buffer.
+// `scancode` under the SDL modifier state `modifiers`, from the PC keyboard's table; 0 for a key that puts
+// nothing in the buffer.
 uint16_t pc_key_code(int scancode, int modifiers);
 // Scales the 320 x 200 colour indices `indices` over `area` of the surface at `surface` (`pitch` bytes a
 // row, `bytes_per_pixel` 1 to 4), each index through `colours` (pixel values in the surface's format),

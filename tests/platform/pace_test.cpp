@@ -1,5 +1,6 @@
 // The pace over a made-up clock: deadlines a period apart whatever the passes take, no drift over 1,000
-// passes, a fresh start after a long stall, and waits in slices that take in input and end on time.
+// passes, a fresh start after a long stall, waits in slices that take in input and end on time, and the
+// unpaced display shown once a refresh.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -141,6 +142,20 @@ TEST(PaceWait, WaitTakesEachEventAsItArrivesAndEndsAtTheDeadline) {
   EXPECT_EQ(taken[0], arrivals[0]);
   EXPECT_EQ(taken[1], arrivals[1]);
   EXPECT_EQ(next, 2);  // the last arrived within the plain sleep, under a millisecond before the deadline
+}
+
+TEST(PaceRefresh, ShownAtMostOnceARefreshCountedFromTheLastShowing) {
+  const uint64_t refresh = exact_ns(1, 70);
+  PaceRefresh r{};
+  EXPECT_TRUE(pace_refresh_due(&r, START_NS, 70));  // nothing shown yet
+  pace_refresh_shown(&r, START_NS);
+  EXPECT_FALSE(pace_refresh_due(&r, START_NS, 70));
+  EXPECT_FALSE(pace_refresh_due(&r, START_NS + refresh - 1, 70));
+  EXPECT_TRUE(pace_refresh_due(&r, START_NS + refresh, 70));
+  // Counted from the showing, however late it came: a late one holds the next back a whole refresh.
+  pace_refresh_shown(&r, START_NS + 3 * refresh);
+  EXPECT_FALSE(pace_refresh_due(&r, START_NS + 4 * refresh - 1, 70));
+  EXPECT_TRUE(pace_refresh_due(&r, START_NS + 4 * refresh, 70));
 }
 
 TEST(PaceClock, CounterTicksBecomeNanosecondsWithoutOverflow) {

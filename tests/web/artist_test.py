@@ -4,8 +4,7 @@ page in a shuffled order, the three downloads equal what the native `skipsprite 
 pictures in the natural order of their names, and the canvas after the demo's passes equals the headless
 host's screenshot over those files; a refusal shows the native program's message. Skipped (77) when the
 web build or chromium is missing. Usage: artist_test.py SKIPSPRITE SPANDEMO SITE_DIR"""
-import os, random, shutil, subprocess, sys, tempfile, threading
-import functools, http.server
+import os, random, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'web'))
 import check_page  # noqa: E402
@@ -72,8 +71,8 @@ def native_data(skipsprite, folder, back, frames, options, out):
 def run_in_page(browser, url, folder, back, frames, options):
     """Chooses the pictures (frames shuffled) and options on the artist's page, runs it, and returns the
     tab's target, its session and the state it reached."""
-    target, session = check_page.open_tab(browser, url)
-    check_page.wait_for_state(browser, session, ['waiting'])
+    target, session = check_page.open_page(browser, url)
+    check_page.wait_for(browser, session, check_page.STATE, ['waiting'])
     shuffled = list(frames)
     random.Random(7).shuffle(shuffled)
     check_page.choose_files(browser, session, 'background', [os.path.join(folder, back)])
@@ -83,19 +82,15 @@ def run_in_page(browser, url, folder, back, frames, options):
     check_page.evaluate(browser, session, 'document.getElementById("fit").value = %r;'
                         'document.getElementById("transparent").value = %r;'
                         'document.getElementById("run").click()' % (fit, colour))
-    return target, session, check_page.wait_for_state(browser, session, ['ended', 'failed'], timeout=60)
+    return target, session, check_page.wait_for(browser, session, check_page.STATE, ['ended', 'failed'], 60)
 
 def main():
     skipsprite, spandemo, site = sys.argv[1:4]
     if not os.path.exists(os.path.join(site, 'skipsprite.wasm')) or shutil.which('chromium') is None:
         print('skipped: no web build in', site, 'or no chromium (scripts/web.sh makes both)')
         return 77
-    class QuietHandler(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = 'http://127.0.0.1:%d/artist.html?passes=%d&mouse=%s' % (server.server_address[1], PASSES, MOUSE)
+    server, index = check_page.serve(site)
+    url = index.replace('index.html', 'artist.html?passes=%d&mouse=%s' % (PASSES, MOUSE))
     work = tempfile.mkdtemp()
     browser = check_page.Browser()
     failures = 0
