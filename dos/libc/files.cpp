@@ -38,9 +38,10 @@ constexpr DosError DOS_ERRORS[] = {
     {0x20, EACCES}, {0x21, EACCES}, {0x27, ENOSPC}, {0x50, EEXIST}, {0x52, EACCES},
 };
 
-// Removes the live files of break_removals and ends the program as a break does.
+// Closes the files, removes the live ones of break_removals and ends the program as a break does.
 [[noreturn]] void end_on_break() {
   ending_on_break = true;
+  close_file_streams();
   for (int slot = 0; slot < MAX_BREAK_REMOVALS; ++slot) {
     if (break_removals.live[slot]) unlink(break_removals.path[slot]);
     break_removals.live[slot] = false;
@@ -190,6 +191,14 @@ int close(int descriptor) {
   }
   RealRegisters registers = {};
   registers.eax = 0x3E00;
+  registers.ebx = static_cast<uint32_t>(descriptor);
+  return dos_call(&registers) ? 0 : -1;
+}
+
+int fsync(int descriptor) {
+  if (is_folder_descriptor(descriptor)) return 0;
+  RealRegisters registers = {};
+  registers.eax = 0x6800;
   registers.ebx = static_cast<uint32_t>(descriptor);
   return dos_call(&registers) ? 0 : -1;
 }

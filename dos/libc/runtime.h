@@ -31,6 +31,9 @@ struct BreakRemovals {
 };
 extern BreakRemovals break_removals;
 
+// Closes every stream opened by name, so that its file may be removed.
+void close_file_streams();
+
 // Writes out what every stream holds (the last step before the program ends).
 void flush_all_streams();
 

@@ -129,6 +129,12 @@ void flush_all_streams() {
   }
 }
 
+void close_file_streams() {
+  for (FILE& stream : streams) {
+    if (&stream > stderr && (stream.flags & STREAM_OPEN) != 0) fclose(&stream);
+  }
+}
+
 extern "C" {
 
 FILE* fdopen(int descriptor, const char* mode) {

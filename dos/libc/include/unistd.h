@@ -19,6 +19,7 @@ extern "C" {
 ssize_t read(int descriptor, void* data, size_t size);
 ssize_t write(int descriptor, const void* data, size_t size);
 int close(int descriptor);
+int fsync(int descriptor);  // DOS writes the file's buffers and its folder entry out
 off_t lseek(int descriptor, off_t offset, int whence);
 int unlink(const char* name);
 int access(const char* name, int mode);
