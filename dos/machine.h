@@ -14,6 +14,13 @@ constexpr uint16_t CARRY_FLAG = 0x0001;
 
 // Runs `int vector` in real mode with interrupts enabled, then returns to the program.
 void real_interrupt(uint8_t vector, RealRegisters* registers);
+// Makes a far call to segment:offset in real mode (a driver's entry, as XMS gives it), interrupts on.
+void real_call(uint16_t segment, uint16_t offset, RealRegisters* registers);
+// The XMS driver's entry as the start-up found it (segment in the high half), 0 without a driver.
+extern "C" uint32_t dos_xms_entry;
+
+// The conventional memory the heap may use, fixed when the program is linked (add_dos_program).
+extern "C" uint8_t dos_heap_start[], dos_heap_end[];
 
 // The linear address the program's offset 0 lies at (its load segment times 16).
 extern uint32_t program_base;
@@ -37,6 +44,11 @@ inline uint8_t port_in(uint16_t port) {
 
 // Ends the program with `status` (int 21h function 4Ch), after the C library's last words.
 [[noreturn]] void dos_exit(int status);
+
+// Writes text (lines ended by '\n') to standard error as the C library routes it; the machine's own
+// messages (a CPU fault) go through it. The machine's default writes to handle 2 with CR LF line ends;
+// the C library replaces it with its own definition.
+extern "C" void dos_error_write(const char* text, uint32_t length);
 
 // Set when Ctrl-C or Ctrl-Break was pressed during a DOS call; the program decides when to stop.
 extern volatile bool break_pressed;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build (and, with "test", the test suite; with "web", the web
-# page's build) needs; does nothing when all are present.
+# page's build; with "dos", the DOS programs' build and DOSBox) needs; does nothing when all are present.
 set -euo pipefail
 
 # The programs and the demo's data.
@@ -18,6 +18,11 @@ if [ "${1:-}" = web ]; then
   # optimiser finds node's modules (NODE_PATH=/usr/share/nodejs, set by scripts/web.sh); dpkg-dev for
   # `apt-get source`; chromium to look at the page headless.
   packages=(cmake make emscripten dpkg-dev chromium python3)
+fi
+if [ "${1:-}" = dos ]; then
+  # The DOS programs: clang for a bare 386, its linker and llvm-objcopy, nasm for the start-up, and
+  # DOSBox to run them in the tests.
+  packages=(cmake make clang lld llvm nasm dosbox python3)
 fi
 
 missing=()
