@@ -8,15 +8,12 @@
 
 #include "dos/libc/runtime.h"
 
-extern "C" uint8_t dos_heap_start[], dos_heap_end[];
-
 namespace {
 
 constexpr uint32_t ALIGNMENT = 16;            // every block starts at a multiple of this
 constexpr uint32_t HEADER_BYTES = ALIGNMENT;  // a block's header, before its bytes
 constexpr int MAX_XMS_BLOCKS = 8;             // extended memory blocks held at once
 constexpr uint32_t XMS_KILOBYTES_MAX = 65535; // the largest block XMS 2 gives, in KB
-constexpr uint8_t XMS_GATE_VECTOR = 0x66;     // a user vector pointed at the far-call stub for one call
 
 // A heap block's header; the next block starts `size` bytes after this one.
 struct BlockHeader {
@@ -31,20 +28,10 @@ struct XmsBlock {
   uint32_t size;    // bytes asked for
 };
 
-// The XMS driver as found at the first big block: its entry, and the blocks it gave.
-struct Xms {
-  bool probed;
-  bool present;
-  uint16_t entry_segment;
-  uint16_t entry_offset;
-  XmsBlock blocks[MAX_XMS_BLOCKS];
-};
+// The blocks of extended memory the program holds.
+XmsBlock xms_blocks[MAX_XMS_BLOCKS];
 
 bool heap_ready;
-Xms xms;
-// Real-mode code that calls the driver's far entry and returns from the interrupt:
-// call far entry_segment:entry_offset; iret.
-uint8_t xms_stub[6] = {0x9A, 0, 0, 0, 0, 0xCF};
 
 BlockHeader* first_block() {
   const uint32_t start = (reinterpret_cast<uint32_t>(dos_heap_start) + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
@@ -89,45 +76,18 @@ bool in_heap(const void* p) {
   return reinterpret_cast<const uint8_t*>(p) >= dos_heap_start && reinterpret_cast<const uint8_t*>(p) < dos_heap_end;
 }
 
-// Calls the XMS driver with AH = function through the stub, with the vector kept only for the call.
+// Calls the XMS driver's entry (the start-up found it, and opened the way above 1 MB).
 void xms_call(RealRegisters* registers) {
-  uint32_t* vector = static_cast<uint32_t*>(linear_pointer(XMS_GATE_VECTOR * 4u));
-  const uint32_t saved = *vector;
-  *vector = static_cast<uint32_t>(real_segment(xms_stub)) << 16 | real_offset(xms_stub);
-  real_interrupt(XMS_GATE_VECTOR, registers);
-  *vector = saved;
-}
-
-// Finds the driver (int 2Fh 4300h, then its entry from 4310h) and opens the way above 1 MB (A20).
-void probe_xms() {
-  xms.probed = true;
-  RealRegisters registers = {};
-  registers.eax = 0x4300;
-  real_interrupt(0x2F, &registers);
-  if ((registers.eax & 0xFF) != 0x80) return;
-  registers = RealRegisters{};
-  registers.eax = 0x4310;
-  real_interrupt(0x2F, &registers);
-  xms.entry_segment = registers.es;
-  xms.entry_offset = static_cast<uint16_t>(registers.ebx);
-  xms_stub[1] = static_cast<uint8_t>(xms.entry_offset);
-  xms_stub[2] = static_cast<uint8_t>(xms.entry_offset >> 8);
-  xms_stub[3] = static_cast<uint8_t>(xms.entry_segment);
-  xms_stub[4] = static_cast<uint8_t>(xms.entry_segment >> 8);
-  registers = RealRegisters{};
-  registers.eax = 0x0500;  // local enable A20
-  xms_call(&registers);
-  xms.present = (registers.eax & 0xFFFF) == 1;
+  real_call(static_cast<uint16_t>(dos_xms_entry >> 16), static_cast<uint16_t>(dos_xms_entry), registers);
 }
 
 // A block of extended memory, allocated and locked; null when there is no driver or no room.
 void* xms_take(size_t bytes) {
-  if (!xms.probed) probe_xms();
-  if (!xms.present) return nullptr;
+  if (dos_xms_entry == 0) return nullptr;
   const uint32_t kilobytes = static_cast<uint32_t>((bytes + 1023) / 1024);
   if (kilobytes == 0 || kilobytes > XMS_KILOBYTES_MAX) return nullptr;
   XmsBlock* entry = nullptr;
-  for (XmsBlock& block : xms.blocks) {
+  for (XmsBlock& block : xms_blocks) {
     if (block.handle == 0) {
       entry = &block;
       break;
@@ -158,7 +118,7 @@ void* xms_take(size_t bytes) {
 }
 
 XmsBlock* xms_block_of(const void* p) {
-  for (XmsBlock& block : xms.blocks) {
+  for (XmsBlock& block : xms_blocks) {
     if (block.handle != 0 && linear_pointer(block.linear) == p) return &block;
   }
   return nullptr;
@@ -235,13 +195,9 @@ void* realloc(void* p, size_t size) {
 }
 
 void dos_release_memory() {
-  if (!xms.present) return;
-  for (XmsBlock& block : xms.blocks) {
+  for (XmsBlock& block : xms_blocks) {
     if (block.handle != 0) xms_give_back(&block);
   }
-  RealRegisters registers = {};
-  registers.eax = 0x0600;  // local disable A20, as it was
-  xms_call(&registers);
 }
 
 }  // extern "C"

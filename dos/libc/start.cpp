@@ -6,7 +6,8 @@
 
 #include "dos/libc/runtime.h"
 
-extern "C" int main(int argc, char** argv);
+// The program's main, which the compiler for a bare machine names as any other function.
+int main(int argc, char** argv);
 
 namespace {
 

@@ -17,6 +17,7 @@ constexpr uint8_t STREAM_WRITES = 0x04;
 constexpr uint8_t STREAM_ERROR = 0x08;
 constexpr uint8_t STREAM_END = 0x10;
 constexpr uint8_t STREAM_AT_ONCE = 0x20;  // written out at the end of every call (standard error)
+constexpr uint8_t STREAM_TEXT = 0x40;     // a line end goes out as DOS's CR LF (standard output and error)
 constexpr size_t FORMAT_BYTES = 512;      // a formatted line on the stack; a longer one takes the heap
 
 // One stream: its handle, and its buffer holding bytes to write or bytes read and not yet taken.
@@ -34,8 +35,8 @@ namespace {
 
 FILE streams[FOPEN_MAX] = {
     {0, STREAM_OPEN | STREAM_READS, 0, 0},
-    {1, STREAM_OPEN | STREAM_WRITES, 0, 0},
-    {2, STREAM_OPEN | STREAM_WRITES | STREAM_AT_ONCE, 0, 0},
+    {1, STREAM_OPEN | STREAM_WRITES | STREAM_TEXT, 0, 0},
+    {2, STREAM_OPEN | STREAM_WRITES | STREAM_AT_ONCE | STREAM_TEXT, 0, 0},
 };
 uint8_t buffers[FOPEN_MAX][BUFSIZ];
 
@@ -85,7 +86,15 @@ bool put_bytes(FILE* stream, const void* data, size_t size) {
   }
   const uint8_t* from = static_cast<const uint8_t*>(data);
   bool kept = true;
-  if (stream->used + size > BUFSIZ) {
+  if ((stream->flags & STREAM_TEXT) != 0) {
+    // Byte by byte, each '\n' as CR LF: a text stream carries lines, not blocks.
+    uint8_t* buffer = buffer_of(stream);
+    for (size_t i = 0; i < size && kept; ++i) {
+      if (stream->used + 2 > BUFSIZ) kept = flush_stream(stream);
+      if (from[i] == '\n') buffer[stream->used++] = '\r';
+      buffer[stream->used++] = from[i];
+    }
+  } else if (stream->used + size > BUFSIZ) {
     kept = flush_stream(stream);
     // A block as large as the buffer goes straight out.
     if (kept && size >= BUFSIZ) kept = write_through(stream, from, size);
@@ -122,6 +131,11 @@ FILE* free_stream() {
 FILE* stdin = &streams[0];
 FILE* stdout = &streams[1];
 FILE* stderr = &streams[2];
+
+// The machine's messages (a CPU fault) go where standard error goes.
+extern "C" void dos_error_write(const char* text, uint32_t length) {
+  put_bytes(stderr, text, length);
+}
 
 void flush_all_streams() {
   for (FILE& stream : streams) {
