@@ -56,6 +56,8 @@ extern "C" __attribute__((weak)) void dos_error_write(const char* text, uint32_t
   }
 }
 
+extern "C" __attribute__((weak)) void dos_fault_cleanup() {}
+
 // Called by the fault stubs on their own stack: "NAME: CPU fault N at EIP", status 3.
 extern "C" [[noreturn]] void dos_fault(uint32_t vector, uint32_t eip) {
   char line[64];
@@ -68,5 +70,7 @@ extern "C" [[noreturn]] void dos_fault(uint32_t vector, uint32_t eip) {
   for (int shift = 28; shift >= 0; shift -= 4) line[n++] = "0123456789ABCDEF"[(eip >> shift) & 15];
   line[n++] = '\n';
   dos_error_write(line, n);
+  // A fault in the clean-up itself ends the program at once (the stubs do not come back here).
+  dos_fault_cleanup();
   dos_exit(3);
 }

@@ -50,5 +50,9 @@ inline uint8_t port_in(uint16_t port) {
 // the C library replaces it with its own definition.
 extern "C" void dos_error_write(const char* text, uint32_t length);
 
+// What a CPU fault does before the program ends: the machine's default nothing; the C library replaces it
+// to remove its temporary files and give back its extended memory, which DOS would keep until a reboot.
+extern "C" void dos_fault_cleanup();
+
 // Set when Ctrl-C or Ctrl-Break was pressed during a DOS call; the program decides when to stop.
 extern volatile bool break_pressed;

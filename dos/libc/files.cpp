@@ -41,11 +41,7 @@ constexpr DosError DOS_ERRORS[] = {
 // Closes the files, removes the live ones of break_removals and ends the program as a break does.
 [[noreturn]] void end_on_break() {
   ending_on_break = true;
-  close_file_streams();
-  for (int slot = 0; slot < MAX_BREAK_REMOVALS; ++slot) {
-    if (break_removals.live[slot]) unlink(break_removals.path[slot]);
-    break_removals.live[slot] = false;
-  }
+  remove_temporaries();
   exit(BREAK_STATUS);
 }
 
@@ -103,6 +99,14 @@ bool reachable(const void* data, uint32_t size) {
 }
 
 }  // namespace
+
+void remove_temporaries() {
+  close_file_streams();
+  for (int slot = 0; slot < MAX_BREAK_REMOVALS; ++slot) {
+    if (break_removals.live[slot]) unlink(break_removals.path[slot]);
+    break_removals.live[slot] = false;
+  }
+}
 
 bool dos_call(RealRegisters* registers) {
   real_interrupt(0x21, registers);

@@ -31,6 +31,11 @@ struct BreakRemovals {
 };
 extern BreakRemovals break_removals;
 
+// Closes the file streams and removes the live temporary files of break_removals (closed first: DOS
+// would write a removed file's entry back when it is closed), for every way out that does not finish
+// them: a break, abort, a CPU fault.
+void remove_temporaries();
+
 // Closes every stream opened by name, so that its file may be removed.
 void close_file_streams();
 

@@ -96,8 +96,14 @@ void exit(int status) {
 }
 
 void abort() {
+  remove_temporaries();
   dos_release_memory();
   dos_exit(ABORT_STATUS);
+}
+
+void dos_fault_cleanup() {
+  remove_temporaries();
+  dos_release_memory();
 }
 
 }  // extern "C"
