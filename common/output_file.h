@@ -58,6 +58,10 @@ bool output_commit(OutputFile* output);
 // name without one; otherwise the system's words for `error`. Control bytes in the folder show as '?'.
 void describe_output_cause(const OutputFile* output, char* cause, size_t capacity);
 
+// The cause for a folder that refused a file: `the folder "FOLDER" is not writable`, or "is on a
+// read-only file system" when `error` is EROFS; control bytes in the folder show as '?'.
+void describe_refused_folder(const char* folder, int error, char* cause, size_t capacity);
+
 // Gives the output up: closes it and removes its temporary file; the target stays as it was.
 void output_abandon(OutputFile* output);
 

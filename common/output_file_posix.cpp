@@ -371,10 +371,7 @@ void describe_output_cause(const OutputFile* output, char* cause, size_t capacit
     std::memcpy(folder, output->target, length);
     folder[length] = '\0';
   }
-  char shown[SHOWN_NAME_CAPACITY];
-  show_name(folder, shown, sizeof shown);
-  std::snprintf(cause, capacity, "the folder \"%s\" %s", shown,
-                output->error == EROFS ? "is on a read-only file system" : "is not writable");
+  describe_refused_folder(folder, output->error, cause, capacity);
 }
 
 void output_abandon(OutputFile* output) {

@@ -128,4 +128,5 @@
 
   keep_screen_fitted(300);  // the form above the canvas, the message and the downloads below
   document.getElementById("run").addEventListener("click", run);
+  root.dataset.spandemo = "waiting";  // ready for the pictures
 })();
