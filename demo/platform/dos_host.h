@@ -1,0 +1,28 @@
+// The DOS host: the demo on the PC itself, input from the mouse driver and the keyboard, or from the
+// settings' script (SPANDEMO_PASSES, SPANDEMO_MOUSE) when the environment gives it, put in their place.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/platform/host.h"
+#include "demo/platform/shown_picture.h"
+
+// What the DOS host has counted since it was opened.
+struct DosHost {
+  uint64_t key_checks;   // key_pending calls seen
+  uint64_t mouse_polls;  // poll_mouse calls seen
+};
+
+extern DosHost dos_host;
+
+// Starts the counts from zero; the keys are scripted when SPANDEMO_PASSES is set, the mouse when
+// SPANDEMO_MOUSE is; the mouse driver is asked only when int 33h has a handler. Never fails.
+bool dos_host_open(char* message, int capacity);
+// Before int 16h: with scripted keys, the first settings->passes checks find none; Esc waits from the next
+// on. The display shows the frame already (the services moved it there); true.
+bool dos_host_key_check(const HostSettings* settings, const ShownPicture* picture);
+// Before the mouse driver's position call: with a scripted mouse, poll k (from 0) gets position k modulo
+// their number.
+void dos_host_mouse_call(const HostSettings* settings);
+// Nothing to close.
+void dos_host_close();
