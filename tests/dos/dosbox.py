@@ -2,8 +2,12 @@
 """Runs DOS command lines in DOSBox, headless, over a copy of a folder, and gives back each command's
 status, standard output and standard error (the runtime writes it to the file STDERR names).
 
-As a module: run(folder, commands, cycles=..., time_limit=...) -> [Result]; each command is a Command
-(line, environment). As a program: dosbox.py FOLDER 'COMMAND LINE' [...] prints the results.
+As a module: run(folder, commands, cycles=CYCLES, time_limit=TIME_LIMIT, keep=None) -> [Result], one
+per Command(line, environment); the commands run in order in one DOSBox, on its normal core, and each
+Result holds status, stdout and stderr (CR LF read as LF). keep= names a folder to hold the copy (its
+drive/ is C:), for the files the commands wrote (drive_file). DosboxError when DOSBox logs "Exit to
+error", passes the time limit or a command leaves no status. available() tells whether dosbox is there.
+As a program: dosbox.py FOLDER 'COMMAND LINE' [...] [--set NAME=VALUE] prints the results.
 """
 import argparse
 import os
@@ -40,6 +44,8 @@ def available():
 
 
 def _conf(cycles):
+    # A number is a fixed pace; "max" runs as fast as the host goes.
+    cycles = f"fixed {cycles}" if str(cycles).isdigit() else cycles
     return f"""[sdl]
 fullscreen=false
 output=surface
@@ -52,7 +58,7 @@ scaler=none
 [cpu]
 core=normal
 cputype=auto
-cycles=fixed {cycles}
+cycles={cycles}
 [mixer]
 nosound=true
 [speaker]
@@ -141,7 +147,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder")
     parser.add_argument("commands", nargs="+")
-    parser.add_argument("--cycles", default=CYCLES)
+    parser.add_argument("--cycles", default=CYCLES, help="emulated cycles per millisecond, or max")
     parser.add_argument("--time-limit", type=float, default=TIME_LIMIT)
     parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for every command")
