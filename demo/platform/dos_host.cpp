@@ -12,18 +12,17 @@
 #include "demo/platform/script.h"
 #include "dos/machine.h"
 
-Host host;
 DosHost dos_host;
 
 namespace {
 
-// Puts the screenshot's failure at `step` in host.message, unless one is there already.
+// Puts the screenshot's failure at `step` in dos_host.message, unless one is there already.
 void report_screenshot_failure(const char* step, const char* cause) {
-  if (!host.screenshot_failed) {
-    format_output_failure("SPANDEMO_SCREENSHOT", host.settings.screenshot_path, step, cause, host.message,
+  if (!dos_host.screenshot_failed) {
+    format_output_failure("SPANDEMO_SCREENSHOT", dos_host.settings.screenshot_path, step, cause, dos_host.message,
                           HOST_MESSAGE_CAPACITY);
   }
-  host.screenshot_failed = true;
+  dos_host.screenshot_failed = true;
 }
 
 // True when the interrupt vector `vector` points somewhere: a driver has hooked it.
@@ -35,7 +34,8 @@ bool has_handler(uint8_t vector) {
 }  // namespace
 
 bool dos_host_open(char*, int) {
-  dos_host = DosHost{};
+  dos_host.key_checks = 0;
+  dos_host.mouse_polls = 0;
   dos_devices.scripted_keys = std::getenv("SPANDEMO_PASSES") != nullptr;
   dos_devices.scripted_mouse = std::getenv("SPANDEMO_MOUSE") != nullptr;
   dos_devices.key_waiting = false;
@@ -62,67 +62,67 @@ void dos_host_mouse_call(const HostSettings* settings) {
 
 // No GIF encoder is linked: a recording is refused as a file that cannot be created.
 int host_open() {
-  if (host.open) host_close();
-  std::memset(&host, 0, sizeof host);
-  const int status = host_read_settings(&host.settings, host.message, HOST_MESSAGE_CAPACITY);
+  if (dos_host.open) host_close();
+  std::memset(&dos_host, 0, sizeof dos_host);
+  const int status = host_read_settings(&dos_host.settings, dos_host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
-  if (host.settings.record) {
-    format_output_failure("SPANDEMO_RECORD", host.settings.record_path, "create", "recordings are not made here",
-                          host.message, HOST_MESSAGE_CAPACITY);
+  if (dos_host.settings.record) {
+    format_output_failure("SPANDEMO_RECORD", dos_host.settings.record_path, "create", "recordings are not made here",
+                          dos_host.message, HOST_MESSAGE_CAPACITY);
     return HOST_RECORDING_FAILED;
   }
-  if (host.settings.screenshot) {
-    if (!output_open(&host.screenshot, host.settings.screenshot_path)) {
+  if (dos_host.settings.screenshot) {
+    if (!output_open(&dos_host.screenshot, dos_host.settings.screenshot_path)) {
       char cause[OUTPUT_CAUSE_CAPACITY];
-      describe_output_cause(&host.screenshot, cause, sizeof cause);
+      describe_output_cause(&dos_host.screenshot, cause, sizeof cause);
       report_screenshot_failure("create", cause);
       return HOST_SCREENSHOT_FAILED;
     }
-    host.screenshot_pending = true;
+    dos_host.screenshot_pending = true;
   }
-  if (!host.settings.kind->open(host.message, HOST_MESSAGE_CAPACITY)) {
-    if (host.screenshot_pending) output_abandon(&host.screenshot);
-    host.screenshot_pending = false;
+  if (!dos_host.settings.kind->open(dos_host.message, HOST_MESSAGE_CAPACITY)) {
+    if (dos_host.screenshot_pending) output_abandon(&dos_host.screenshot);
+    dos_host.screenshot_pending = false;
     return HOST_CANNOT_OPEN;
   }
-  host.open = true;
+  dos_host.open = true;
   return HOST_OK;
 }
 
 int host_close() {
-  if (host.open) host.settings.kind->close();
-  if (host.screenshot_pending) output_abandon(&host.screenshot);
-  host.screenshot_pending = false;
-  host.open = false;
-  return host.screenshot_failed ? HOST_SCREENSHOT_FAILED : HOST_OK;
+  if (dos_host.open) dos_host.settings.kind->close();
+  if (dos_host.screenshot_pending) output_abandon(&dos_host.screenshot);
+  dos_host.screenshot_pending = false;
+  dos_host.open = false;
+  return dos_host.screenshot_failed ? HOST_SCREENSHOT_FAILED : HOST_OK;
 }
 
-const char* host_error() { return host.message; }
+const char* host_error() { return dos_host.message; }
 
 void host_on_key_check() {
-  if (host.open) host.settings.kind->key_check(&host.settings, nullptr);
+  if (dos_host.open) dos_host.settings.kind->key_check(&dos_host.settings, nullptr);
 }
 
 void host_on_mouse_call() {
-  if (host.open) host.settings.kind->mouse_call(&host.settings);
+  if (dos_host.open) dos_host.settings.kind->mouse_call(&dos_host.settings);
 }
 
 // The picture is the display's: video memory as the last key check left it and the DAC read back, its
 // colours widened as every host widens them.
 void host_on_text_mode() {
-  if (!host.open || !host.screenshot_pending) return;
-  host.screenshot_pending = false;
-  host.picture.pixels = video_frame();
-  read_dac(host.picture.dac);
+  if (!dos_host.open || !dos_host.screenshot_pending) return;
+  dos_host.screenshot_pending = false;
+  dos_host.picture.pixels = video_frame();
+  read_dac(dos_host.picture.dac);
   for (int i = 0; i < PALETTE_ENTRIES; ++i) {
-    for (int c = 0; c < 3; ++c) host.picture.colours[i][c] = dac_to_8_bits(host.picture.dac[i][c]);
+    for (int c = 0; c < 3; ++c) dos_host.picture.colours[i][c] = dac_to_8_bits(dos_host.picture.dac[i][c]);
   }
   char cause[HOST_MESSAGE_CAPACITY];
-  if (!write_screenshot(host.screenshot.stream, &host.picture, cause, sizeof cause)) {
-    output_abandon(&host.screenshot);
+  if (!write_screenshot(dos_host.screenshot.stream, &dos_host.picture, cause, sizeof cause)) {
+    output_abandon(&dos_host.screenshot);
     report_screenshot_failure("write", cause);
-  } else if (!output_commit(&host.screenshot)) {
-    describe_output_cause(&host.screenshot, cause, sizeof cause);
+  } else if (!output_commit(&dos_host.screenshot)) {
+    describe_output_cause(&dos_host.screenshot, cause, sizeof cause);
     report_screenshot_failure("write", cause);
   }
 }

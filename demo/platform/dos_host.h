@@ -4,13 +4,22 @@
 
 #include <cstdint>
 
+#include "common/output_file.h"
 #include "demo/platform/host.h"
 #include "demo/platform/shown_picture.h"
 
-// What the DOS host has counted since it was opened.
+// The host on DOS: the parts of Host (host.h) that it uses, with nothing of the recording, so that the
+// whole program stays in conventional memory; and what it has counted since it was opened.
 struct DosHost {
-  uint64_t key_checks;   // key_pending calls seen
-  uint64_t mouse_polls;  // poll_mouse calls seen
+  bool open;                  // host_open succeeded and host_close has not run since
+  HostSettings settings;      // valid while open
+  bool screenshot_pending;    // the screenshot's output is open and its picture not yet taken
+  OutputFile screenshot;      // that output, opened by host_open, finished at the switch to text mode
+  bool screenshot_failed;
+  ShownPicture picture;       // the display at the switch to text mode
+  char message[HOST_MESSAGE_CAPACITY];
+  uint64_t key_checks;        // key_pending calls seen
+  uint64_t mouse_polls;       // poll_mouse calls seen
 };
 
 extern DosHost dos_host;
