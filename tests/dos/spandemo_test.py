@@ -19,8 +19,9 @@ from PIL import Image  # noqa: E402
 
 DATA_FILES = ("sprite.bin", "back.bin", "palette.bin")
 
-# (passes, SPANDEMO_MOUSE or None for the default): no pass, one, and runs whose mouse moves in turn over
-# the corners and the middle of the driver's range, longer than one cycle of the sprite's frames.
+# (passes, SPANDEMO_MOUSE or None): no pass, one, and runs whose mouse moves in turn over the corners and
+# the middle of the driver's range, longer than one cycle of the sprite's frames. Without SPANDEMO_MOUSE
+# the DOS demo asks the mouse driver, which DOSBox starts at the centre: the headless host's default.
 SCREENSHOT_CASES = [
     (0, None),
     (1, None),
