@@ -4,7 +4,7 @@ run (passes, mouse) has the pixels and the palette of the headless PNG screensho
 the data refusals and a setting that does not parse end with the native statuses and messages.
 
 Usage: spandemo_test.py NATIVE_SPANDEMO DATA_DIR BUILD_DOS. Exits 77 (skipped) when BUILD_DOS holds no
-SPANDEMO.EXE or dosbox is missing.
+SPANDEMO.EXE (or KEYSTUFF.EXE, which puts keystrokes in the BIOS buffer) or dosbox is missing.
 """
 import os
 import shutil
@@ -18,11 +18,15 @@ import dosbox  # noqa: E402
 from PIL import Image  # noqa: E402
 
 DATA_FILES = ("sprite.bin", "back.bin", "palette.bin")
+ESC_CODE = 0x011B  # scan code 1, character 27
 
-# (passes, SPANDEMO_MOUSE or None): no pass, one, and runs whose mouse moves in turn over the corners and
+# (passes, SPANDEMO_MOUSE or None): first the live keyboard (passes None), Esc already waiting in the
+# BIOS buffer, which ends the demo at its first key check as no passes do headless (the Esc stays there,
+# and the scripted runs after it do not see it); then no pass, one, and runs whose mouse moves in turn over the corners and
 # the middle of the driver's range, longer than one cycle of the sprite's frames. Without SPANDEMO_MOUSE
 # the DOS demo asks the mouse driver, which DOSBox starts at the centre: the headless host's default.
 SCREENSHOT_CASES = [
+    (None, None),
     (0, None),
     (1, None),
     (3, "0,0"),
@@ -50,6 +54,7 @@ def dos_folder(root, name, data_dir, exe):
     folder = os.path.join(root, name)
     os.makedirs(folder)
     shutil.copy(exe, os.path.join(folder, "SPANDEMO.EXE"))
+    shutil.copy(os.path.join(os.path.dirname(exe), "KEYSTUFF.EXE"), os.path.join(folder, "KEYSTUFF.EXE"))
     for file in DATA_FILES:
         shutil.copy(os.path.join(data_dir, file), os.path.join(folder, file.upper()))
     return folder
@@ -89,7 +94,8 @@ def picture(path):
 def main():
     spandemo, data_dir, build_dos = (os.path.abspath(arg) for arg in sys.argv[1:4])
     exe = os.path.join(build_dos, "SPANDEMO.EXE")
-    if not os.path.exists(exe) or not dosbox.available():
+    keystuff = os.path.join(build_dos, "KEYSTUFF.EXE")
+    if not os.path.exists(exe) or not os.path.exists(keystuff) or not dosbox.available():
         print("skipped: no build-dos/SPANDEMO.EXE or no dosbox")
         return 77
     failures = []
@@ -99,16 +105,21 @@ def main():
         drive = dos_folder(root, "shots", data_dir, exe)
         commands = []
         for index, (passes, mouse) in enumerate(SCREENSHOT_CASES):
-            environment = {"SPANDEMO_PASSES": str(passes), "SPANDEMO_SCREENSHOT": f"SHOT{index}.PCX"}
+            environment = {"SPANDEMO_SCREENSHOT": f"SHOT{index}.PCX"}
+            if passes is None:
+                commands.append(dosbox.Command(f"KEYSTUFF.EXE {ESC_CODE:04X}"))
+            else:
+                environment["SPANDEMO_PASSES"] = str(passes)
             if mouse is not None:
                 environment["SPANDEMO_MOUSE"] = mouse
             commands.append(dosbox.Command("SPANDEMO.EXE", environment))
         keep = os.path.join(root, "shots-run")
-        results = dosbox.run(drive, commands, keep=keep)
+        results = [result for command, result in zip(commands, dosbox.run(drive, commands, keep=keep))
+                   if command.line == "SPANDEMO.EXE"]
         native = native_folder(root, "native", data_dir)
         for index, ((passes, mouse), result) in enumerate(zip(SCREENSHOT_CASES, results)):
-            case = f"passes {passes}, mouse {mouse}"
-            environment = {"SPANDEMO_PASSES": str(passes), "SPANDEMO_SCREENSHOT": f"shot{index}.png"}
+            case = f"passes {passes if passes is not None else 'from the keyboard'}, mouse {mouse}"
+            environment = {"SPANDEMO_PASSES": str(passes or 0), "SPANDEMO_SCREENSHOT": f"shot{index}.png"}
             if mouse is not None:
                 environment["SPANDEMO_MOUSE"] = mouse
             status, stderr = native_run(spandemo, native, environment)
