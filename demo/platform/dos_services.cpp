@@ -23,10 +23,12 @@ void set_mode(uint8_t mode) {
 
 }  // namespace
 
+// One rep movsd (es is the program's data segment, as ds): a doubleword store per four bytes, in order.
 void show_frame() {
-  volatile uint32_t* to = static_cast<volatile uint32_t*>(linear_pointer(VGA_FRAME_LINEAR));
-  const uint32_t* from = reinterpret_cast<const uint32_t*>(dos_devices.frame);
-  for (int i = 0; i < SCREEN_BYTES / 4; ++i) to[i] = from[i];
+  void* to = linear_pointer(VGA_FRAME_LINEAR);
+  const void* from = dos_devices.frame;
+  uint32_t count = SCREEN_BYTES / 4;
+  __asm__ volatile("cld\n\trep movsl" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
 }
 
 void read_dac(uint8_t dac[PALETTE_ENTRIES][3]) {
