@@ -99,7 +99,7 @@ static int run_demo() {
   return status;
 }
 
-int main() {
+int main(int, char**) {
   // A closed standard descriptor would otherwise go to the screenshot or the recording, which would then
   // receive the warnings meant for standard error.
   if (!open_standard_streams("spandemo")) return 1;

@@ -7,7 +7,7 @@
 
 #include "demo/assets.h"
 #include "tools/demo_art.h"
-#include "tools/pcx_writer.h"
+#include "converter/pcx_writer.h"
 
 namespace {
 

@@ -115,6 +115,11 @@ int host_parse_settings(const HostVariables* variables, HostSettings* settings, 
 // SPANDEMO_RATE, SPANDEMO_RECORD) and parses it as host_parse_settings does.
 int host_read_settings(HostSettings* settings, char* message, int capacity);
 
+// Puts the line of an output that failed at `step` ("create" or "write") into `message`: the variable
+// that names it, the file `path` (control bytes as '?') and the cause; a line cut short ends in "...".
+void format_output_failure(const char* variable, const char* path, const char* step, const char* cause,
+                           char* message, int capacity);
+
 // Starts the machine (pc_power_on) and opens the host the environment names, the screenshot's output
 // and then the recording's first (their temporary files are made beside them now, so that a file that
 // cannot be created is known before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING,

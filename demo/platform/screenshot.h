@@ -1,4 +1,5 @@
-// Pictures of the display: an 8-bit indexed PNG of the picture shown, in its 8-bit colours.
+// Pictures of the display: the picture shown in its 8-bit colours, as an indexed PNG (screenshot.cpp)
+// or, in the DOS build, a 256-colour PCX (screenshot_pcx.cpp).
 #pragma once
 
 #include <cstdio>

@@ -10,5 +10,8 @@
 // Esc arrives just before.
 bool script_passes_done(uint64_t* key_checks, const HostSettings* settings);
 
-// Puts position k modulo their number on the mouse for poll k (from 0), counted in *mouse_polls.
+// The position for poll k (from 0): position k modulo their number; the polls are counted in *mouse_polls.
+MousePosition script_next_mouse(uint64_t* mouse_polls, const HostSettings* settings);
+
+// Puts the position for poll k on the emulated PC's mouse (script_next_mouse; host.cpp, over the PC).
 void script_mouse_call(uint64_t* mouse_polls, const HostSettings* settings);

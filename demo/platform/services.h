@@ -8,7 +8,8 @@
 #include "common/screen.h"
 
 // The display frame: SCREEN_HEIGHT lines of SCREEN_WIDTH colour indices, top line first.
-// It points at the emulated mode-13h frame; tests may point it at a block of their own.
+// It points at the emulated mode-13h frame (on DOS, at a frame that each key check moves to video
+// memory); tests may point it at a block of their own.
 extern uint8_t* display_frame;
 
 // Mouse position in display-frame pixels as of the last poll_mouse; 0 before the first.

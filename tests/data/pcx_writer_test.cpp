@@ -1,5 +1,5 @@
 // The PCX writer: header fields, line encoding read back the way the converter reads it, the palette trailer.
-#include "tools/pcx_writer.h"
+#include "converter/pcx_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 // Writing 256-colour PCX pictures: the 128-byte header, run-length encoded lines and the
-// 8-bit palette at the end, as the demo's data tool hands its frames to the converter.
+// 8-bit palette at the end, for the demo's data tool (its frames for the converter) and the DOS
+// demo's screenshot.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "common/palette.h"
 #include "common/screen.h"
@@ -27,6 +29,12 @@ int32_t encode_pcx_line(const uint8_t* row, uint16_t width, uint16_t bytes_per_l
 // Widens a palette of 6-bit intensities (PALETTE_SIZE bytes) to the PCX trailer: PCX_PALETTE_MARKER,
 // then the 8-bit intensities, each widened by dac_to_8_bits.
 void make_pcx_palette(const uint8_t palette6[PALETTE_SIZE], uint8_t trailer[PCX_PALETTE_TRAILER_SIZE]);
+
+// Writes the picture (width × height indices, top row first) with the palette into `stream`, which stays
+// open. Returns false when the size is 0 or beyond PCX_MAX_WIDTH × PCX_MAX_HEIGHT (nothing written then),
+// or the stream did not take every byte.
+bool write_pcx_stream(std::FILE* stream, const uint8_t* pixels, uint16_t width, uint16_t height,
+                      const uint8_t palette6[PALETTE_SIZE]);
 
 // Writes the picture (width × height indices, top row first) with the palette to path.
 // Returns false when the size is 0 or beyond PCX_MAX_WIDTH × PCX_MAX_HEIGHT, or the file cannot be

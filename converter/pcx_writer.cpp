@@ -1,5 +1,5 @@
-// Writing 256-colour PCX pictures for the converter.
-#include "tools/pcx_writer.h"
+// Writing 256-colour PCX pictures: into a stream, or into a file of their own.
+#include "converter/pcx_writer.h"
 
 #include <cstdio>
 
@@ -62,24 +62,29 @@ void make_pcx_palette(const uint8_t palette6[PALETTE_SIZE], uint8_t trailer[PCX_
   for (int32_t i = 0; i < PALETTE_SIZE; ++i) trailer[1 + i] = dac_to_8_bits(palette6[i]);
 }
 
+// Writes the picture with its palette into the stream; false on a bad size or a short write.
+bool write_pcx_stream(std::FILE* stream, const uint8_t* pixels, uint16_t width, uint16_t height,
+                      const uint8_t palette6[PALETTE_SIZE]) {
+  if (width == 0 || height == 0 || width > PCX_MAX_WIDTH || height > PCX_MAX_HEIGHT) return false;
+  uint8_t header[PCX_HEADER_SIZE];
+  make_pcx_header(width, height, header);
+  bool ok = std::fwrite(header, 1, PCX_HEADER_SIZE, stream) == PCX_HEADER_SIZE;
+  const uint16_t bytes_per_line = pcx_bytes_per_line(width);
+  uint8_t line[PCX_LINE_CAPACITY];
+  for (int32_t y = 0; ok && y < height; ++y) {
+    const int32_t length = encode_pcx_line(pixels + y * width, width, bytes_per_line, line);
+    ok = length > 0 && std::fwrite(line, 1, static_cast<size_t>(length), stream) == static_cast<size_t>(length);
+  }
+  uint8_t trailer[PCX_PALETTE_TRAILER_SIZE];
+  make_pcx_palette(palette6, trailer);
+  return ok && std::fwrite(trailer, 1, PCX_PALETTE_TRAILER_SIZE, stream) == static_cast<size_t>(PCX_PALETTE_TRAILER_SIZE);
+}
+
 // Writes the picture with its palette to path; false on a bad size or a failed write.
 bool write_pcx(const char* path, const uint8_t* pixels, uint16_t width, uint16_t height, const uint8_t palette6[PALETTE_SIZE]) {
   if (width == 0 || height == 0 || width > PCX_MAX_WIDTH || height > PCX_MAX_HEIGHT) return false;
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
-  bool ok = true;
-  uint8_t header[PCX_HEADER_SIZE];
-  make_pcx_header(width, height, header);
-  ok = ok && std::fwrite(header, 1, PCX_HEADER_SIZE, file) == PCX_HEADER_SIZE;
-  const uint16_t bytes_per_line = pcx_bytes_per_line(width);
-  uint8_t line[PCX_LINE_CAPACITY];
-  for (int32_t y = 0; ok && y < height; ++y) {
-    const int32_t length = encode_pcx_line(pixels + y * width, width, bytes_per_line, line);
-    ok = length > 0 && std::fwrite(line, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
-  }
-  uint8_t trailer[PCX_PALETTE_TRAILER_SIZE];
-  make_pcx_palette(palette6, trailer);
-  ok = ok && std::fwrite(trailer, 1, PCX_PALETTE_TRAILER_SIZE, file) == static_cast<size_t>(PCX_PALETTE_TRAILER_SIZE);
-  ok = (std::fclose(file) == 0) && ok;
-  return ok;
+  const bool ok = write_pcx_stream(file, pixels, width, height, palette6);
+  return (std::fclose(file) == 0) && ok;
 }

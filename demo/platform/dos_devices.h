@@ -1,0 +1,41 @@
+// The PC's own devices as the DOS services reach them: the frame the demo draws into and its move to
+// video memory, the DAC read back, the mouse driver's presence, and the answers that a scripted run puts
+// in place of the mouse driver's and the keyboard's.
+#pragma once
+
+#include <cstdint>
+
+#include "common/palette.h"
+#include "common/screen.h"
+#include "demo/platform/pc.h"  // the PC's modes, DAC ports and key codes, which the emulated one shares
+
+constexpr uint32_t VGA_FRAME_LINEAR = 0xA0000;  // the mode-13h frame in video memory
+constexpr uint16_t PORT_DAC_READ_INDEX = 0x3C7;  // entry to read next, through PORT_DAC_DATA
+constexpr uint8_t VIDEO_INTERRUPT = 0x10;
+constexpr uint8_t MOUSE_INTERRUPT = 0x33;
+constexpr uint8_t KEYBOARD_INTERRUPT = 0x16;
+constexpr uint16_t ZERO_FLAG = 0x0040;           // int 16h, ah=01h: set when no keystroke waits
+
+// The devices' state as the services and the DOS host keep it.
+struct DosDevices {
+  // The core presents into this frame in conventional memory, with moves that overlap and blocks that
+  // reach past a span; each key check moves the finished frame to video memory storing each byte once.
+  uint8_t frame[SCREEN_BYTES];
+  bool graphics;        // the mode set last was 13h
+  bool mouse_driver;    // int 33h has a handler: the driver is asked, else the position stays 0, 0
+  bool scripted_keys;   // key_pending answers from here, not the keyboard: the passes are scripted
+  bool key_waiting;     //   a keystroke waits, and its code
+  uint16_t key_code;
+  bool scripted_mouse;  // poll_mouse takes raw_x and raw_y, not the driver's position
+  uint16_t raw_x;       //   in the driver's units: 0 to 639 and 0 to 199
+  uint16_t raw_y;
+};
+
+extern DosDevices dos_devices;
+
+// Moves `dos_devices.frame` into video memory: SCREEN_BYTES / 4 doubleword stores, each byte stored once.
+void show_frame();
+// Reads the DAC's 256 entries back through ports 3C7h and 3C9h: red, green, blue per entry, 0 to 63.
+void read_dac(uint8_t dac[PALETTE_ENTRIES][3]);
+// The mode-13h frame in video memory, as the display shows it.
+const uint8_t* video_frame();

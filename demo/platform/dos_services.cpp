@@ -1,0 +1,97 @@
+// The five display and input services on the PC itself: int 10h for the modes, ports 3C8h and 3C9h for
+// the palette, the mouse driver and the BIOS keyboard. The host hooks run just before the calls they
+// precede, as over the emulated PC; a scripted run's answers stand in for the driver's and the keyboard's.
+#include <cstring>
+
+#include "demo/platform/dos_devices.h"
+#include "demo/platform/host_hooks.h"
+#include "demo/platform/services.h"
+#include "dos/machine.h"
+
+DosDevices dos_devices;
+uint8_t* display_frame = dos_devices.frame;
+int16_t mouse_x = 0;
+int16_t mouse_y = 0;
+
+namespace {
+
+void set_mode(uint8_t mode) {
+  RealRegisters registers = {};
+  registers.eax = mode;  // ah=00h: set the mode
+  real_interrupt(VIDEO_INTERRUPT, &registers);
+}
+
+}  // namespace
+
+// One rep movsd (es is the program's data segment, as ds): a doubleword store per four bytes, in order.
+void show_frame() {
+  void* to = linear_pointer(VGA_FRAME_LINEAR);
+  const void* from = dos_devices.frame;
+  uint32_t count = SCREEN_BYTES / 4;
+  __asm__ volatile("cld\n\trep movsl" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+}
+
+void read_dac(uint8_t dac[PALETTE_ENTRIES][3]) {
+  port_out(PORT_DAC_READ_INDEX, 0);
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    for (int c = 0; c < 3; ++c) dac[i][c] = port_in(PORT_DAC_DATA);
+  }
+}
+
+const uint8_t* video_frame() { return static_cast<const uint8_t*>(linear_pointer(VGA_FRAME_LINEAR)); }
+
+// The mode set clears video memory; the frame drawn into is cleared with it.
+void set_graphics_mode() {
+  set_mode(MODE_GRAPHICS_13H);
+  std::memset(dos_devices.frame, 0, sizeof dos_devices.frame);
+  dos_devices.graphics = true;
+}
+
+void set_text_mode() {
+  host_on_text_mode();
+  set_mode(MODE_TEXT_03H);
+  dos_devices.graphics = false;
+}
+
+void load_palette(const uint8_t* palette) {
+  port_out(PORT_DAC_WRITE_INDEX, 0);
+  for (int i = 0; i < PALETTE_SIZE; ++i) port_out(PORT_DAC_DATA, palette[i]);
+}
+
+void poll_mouse() {
+  uint16_t horizontal = 0;
+  uint16_t vertical = 0;
+  host_on_mouse_call();
+  if (dos_devices.scripted_mouse) {
+    horizontal = dos_devices.raw_x;
+    vertical = dos_devices.raw_y;
+  } else if (dos_devices.mouse_driver) {
+    RealRegisters registers = {};
+    registers.eax = 0x0003;  // position and buttons
+    real_interrupt(MOUSE_INTERRUPT, &registers);
+    horizontal = static_cast<uint16_t>(registers.ecx);
+    vertical = static_cast<uint16_t>(registers.edx);
+  }
+  mouse_x = static_cast<int16_t>(static_cast<uint16_t>(horizontal >> 1));
+  mouse_y = static_cast<int16_t>(vertical);
+}
+
+// A key check follows each pass: the pass's frame goes to the display first.
+int16_t key_pending() {
+  if (dos_devices.graphics) show_frame();
+  host_on_key_check();
+  bool waiting = false;
+  uint16_t code = 0;
+  if (dos_devices.scripted_keys) {
+    waiting = dos_devices.key_waiting;
+    code = dos_devices.key_code;
+  } else {
+    RealRegisters registers = {};
+    registers.eax = 0x0100;  // ah=01h: look at the oldest keystroke, leave it waiting
+    real_interrupt(KEYBOARD_INTERRUPT, &registers);
+    waiting = (registers.flags & ZERO_FLAG) == 0;
+    code = static_cast<uint16_t>(registers.eax);
+  }
+  if (!waiting) return 0;
+  return code == 0 ? -1 : static_cast<int16_t>(code);
+}

@@ -1,0 +1,12 @@
+// The kind of host on DOS: the PC itself, its input from the devices or from the script.
+#include "demo/platform/dos_host.h"
+#include "demo/platform/host.h"
+
+const HostKind HOST_KINDS[] = {
+    // Passes as fast as they go (SPANDEMO_RATE is read, but there is no clock to keep a pace by); no
+    // signals to clean up on.
+    {.name = "dos", .open = dos_host_open, .key_check = dos_host_key_check, .mouse_call = dos_host_mouse_call,
+     .close = dos_host_close, .default_rate = RATE_UNPACED, .scripted_input = true,
+     .cleans_up_on_signals = false},
+};
+const int HOST_KIND_COUNT = static_cast<int>(sizeof HOST_KINDS / sizeof HOST_KINDS[0]);
