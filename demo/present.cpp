@@ -32,6 +32,39 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
   }
 }
 
+// Moves `n` bytes (1 to SCREEN_WIDTH) storing each byte of the destination once, in order, and nothing
+// beyond it: 32-byte moves while they fit, then one move of each of 16, 8, 4, 2 and 1 bytes the rest holds.
+static inline void copy_span_bytes_once(uint8_t* to, const uint8_t* from, int32_t n) {
+  int32_t done = 0;
+  for (; done + 32 <= n; done += 32) std::memcpy(to + done, from + done, 32);
+  if (n & 16) {
+    std::memcpy(to + done, from + done, 16);
+    done += 16;
+  }
+  if (n & 8) {
+    std::memcpy(to + done, from + done, 8);
+    done += 8;
+  }
+  if (n & 4) {
+    std::memcpy(to + done, from + done, 4);
+    done += 4;
+  }
+  if (n & 2) {
+    std::memcpy(to + done, from + done, 2);
+    done += 2;
+  }
+  if (n & 1) to[done] = from[done];
+}
+
+// Where display_frame is video memory (the DOS build), every store crosses the bus and a byte stored
+// twice can show a wrong colour for a moment: there each byte is stored once. Elsewhere the faster moves
+// below store some bytes twice, with the same final frame.
+#if defined(PRESENT_EACH_BYTE_ONCE)
+constexpr bool EACH_BYTE_ONCE = true;
+#else
+constexpr bool EACH_BYTE_ONCE = false;
+#endif
+
 // Copies each line's spans until they reach SCREEN_WIDTH; entries behind that span are not read.
 // A short span whose line has room behind it is moved as one fixed SHORT_SPAN-byte block, reading into
 // its source's padding: the bytes written past its end belong to the spans after it, which overwrite them.
@@ -43,7 +76,9 @@ void present_frame() {
     while (covered < SCREEN_WIDTH) {
       const int32_t n = span->length;
       const uint8_t* from = span->source;
-      if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
+      if (EACH_BYTE_ONCE) {
+        copy_span_bytes_once(line_start + covered, from, n);
+      } else if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
         std::memcpy(line_start + covered, from, SHORT_SPAN);
       } else {
         copy_span_bytes(line_start + covered, from, n);

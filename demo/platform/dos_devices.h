@@ -1,5 +1,4 @@
-// The PC's own devices as the DOS services reach them: the frame the demo draws into and its move to
-// video memory, the DAC read back, the mouse driver's presence, and the answers that a scripted run puts
+// The PC's own devices as the DOS services reach them: the frame in video memory, the DAC read back, the mouse driver's presence, and the answers that a scripted run puts
 // in place of the mouse driver's and the keyboard's.
 #pragma once
 
@@ -18,9 +17,6 @@ constexpr uint16_t ZERO_FLAG = 0x0040;           // int 16h, ah=01h: set when no
 
 // The devices' state as the services and the DOS host keep it.
 struct DosDevices {
-  // The core presents into this frame in conventional memory, with moves that overlap and blocks that
-  // reach past a span; each key check moves the finished frame to video memory storing each byte once.
-  uint8_t frame[SCREEN_BYTES];
   bool graphics;        // the mode set last was 13h
   bool mouse_driver;    // int 33h has a handler: the driver is asked, else the position stays 0, 0
   bool scripted_keys;   // key_pending answers from here, not the keyboard: the passes are scripted
@@ -33,8 +29,6 @@ struct DosDevices {
 
 extern DosDevices dos_devices;
 
-// Moves `dos_devices.frame` into video memory: SCREEN_BYTES / 4 doubleword stores, each byte stored once.
-void show_frame();
 // Reads the DAC's 256 entries back through ports 3C7h and 3C9h: red, green, blue per entry, 0 to 63.
 void read_dac(uint8_t dac[PALETTE_ENTRIES][3]);
 // The mode-13h frame in video memory, as the display shows it.

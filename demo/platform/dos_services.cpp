@@ -9,7 +9,7 @@
 #include "dos/machine.h"
 
 DosDevices dos_devices;
-uint8_t* display_frame = dos_devices.frame;
+uint8_t* display_frame = nullptr;  // the frame in video memory, from the switch to graphics on
 int16_t mouse_x = 0;
 int16_t mouse_y = 0;
 
@@ -23,14 +23,6 @@ void set_mode(uint8_t mode) {
 
 }  // namespace
 
-// One rep movsd (es is the program's data segment, as ds): a doubleword store per four bytes, in order.
-void show_frame() {
-  void* to = linear_pointer(VGA_FRAME_LINEAR);
-  const void* from = dos_devices.frame;
-  uint32_t count = SCREEN_BYTES / 4;
-  __asm__ volatile("cld\n\trep movsl" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
-}
-
 void read_dac(uint8_t dac[PALETTE_ENTRIES][3]) {
   port_out(PORT_DAC_READ_INDEX, 0);
   for (int i = 0; i < PALETTE_ENTRIES; ++i) {
@@ -40,10 +32,10 @@ void read_dac(uint8_t dac[PALETTE_ENTRIES][3]) {
 
 const uint8_t* video_frame() { return static_cast<const uint8_t*>(linear_pointer(VGA_FRAME_LINEAR)); }
 
-// The mode set clears video memory; the frame drawn into is cleared with it.
+// The core presents straight into video memory, each byte stored once (the DOS build's presentation).
 void set_graphics_mode() {
   set_mode(MODE_GRAPHICS_13H);
-  std::memset(dos_devices.frame, 0, sizeof dos_devices.frame);
+  display_frame = static_cast<uint8_t*>(linear_pointer(VGA_FRAME_LINEAR));
   dos_devices.graphics = true;
 }
 
@@ -76,9 +68,7 @@ void poll_mouse() {
   mouse_y = static_cast<int16_t>(vertical);
 }
 
-// A key check follows each pass: the pass's frame goes to the display first.
 int16_t key_pending() {
-  if (dos_devices.graphics) show_frame();
   host_on_key_check();
   bool waiting = false;
   uint16_t code = 0;
