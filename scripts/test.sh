@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the ordinary build, then the same tests under ASan and UBSan.
+# Builds everything and runs the whole test suite: the web pages and the DOS programs first (the suite
+# checks them in headless chromium and in DOSBox), the ordinary build, then the same tests under ASan and
+# UBSan, then the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+scripts/web.sh
+scripts/dos.sh
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
