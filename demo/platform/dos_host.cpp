@@ -112,11 +112,9 @@ void host_on_mouse_call() {
 void host_on_text_mode() {
   if (!dos_host.open || !dos_host.screenshot_pending) return;
   dos_host.screenshot_pending = false;
-  dos_host.picture.pixels = video_frame();
-  read_dac(dos_host.picture.dac);
-  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
-    for (int c = 0; c < 3; ++c) dos_host.picture.colours[i][c] = dac_to_8_bits(dos_host.picture.dac[i][c]);
-  }
+  uint8_t dac[PALETTE_ENTRIES][3];
+  read_dac(dac);
+  set_shown_picture(&dos_host.picture, video_frame(), dac);
   char cause[HOST_MESSAGE_CAPACITY];
   if (!write_screenshot(dos_host.screenshot.stream, &dos_host.picture, cause, sizeof cause)) {
     output_abandon(&dos_host.screenshot);

@@ -28,7 +28,7 @@ extern DosHost dos_host;
 // SPANDEMO_MOUSE is; the mouse driver is asked only when int 33h has a handler. Never fails.
 bool dos_host_open(char* message, int capacity);
 // Before int 16h: with scripted keys, the first settings->passes checks find none; Esc waits from the next
-// on. The display shows the frame already (the services moved it there); true.
+// on. The display shows the frame already (the core presents into video memory); true.
 bool dos_host_key_check(const HostSettings* settings, const ShownPicture* picture);
 // Before the mouse driver's position call: with a scripted mouse, poll k (from 0) gets position k modulo
 // their number.

@@ -15,6 +15,10 @@ struct ShownPicture {
                                         // as are the colours widened from it
 };
 
+// Points `picture` at `pixels` and takes `dac`, widening it by dac_to_8_bits only when it differs from the
+// DAC the colours were widened from last; every host's pictures come through here.
+void set_shown_picture(ShownPicture* picture, const uint8_t* pixels, const uint8_t dac[PALETTE_ENTRIES][3]);
+
 // Fills `picture` from the emulated PC as it is now: its mode-13h frame (pointed at, not copied, so valid
 // until the frame next changes) and its DAC widened by dac_to_8_bits, again only when the DAC has changed
 // since the picture was last taken (a palette is loaded once, pictures are taken every pass).

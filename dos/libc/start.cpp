@@ -6,6 +6,8 @@
 
 #include "dos/libc/runtime.h"
 
+extern "C" const char dos_program_name[];
+
 // The program's main, which the compiler for a bare machine names as any other function.
 int main(int argc, char** argv);
 
@@ -15,14 +17,23 @@ constexpr uint32_t PSP_BYTES = 256;               // the PSP lies just below the
 constexpr uint32_t PSP_ENVIRONMENT_AT = 0x2C;     // the environment's segment
 constexpr uint32_t PSP_TAIL_AT = 0x80;            // the command tail: its length, then its bytes
 constexpr uint32_t TAIL_CAPACITY = 128;           // bytes of the tail with its end
-constexpr int MAX_ARGUMENTS = 64;                 // argv entries, program name and end included
-constexpr int MAX_ENVIRONMENT_ENTRIES = 256;      // environ entries, end included
+// argv entries: the tail's 127 bytes hold at most 64 words, with the program's name and the end.
+constexpr int MAX_ARGUMENTS = TAIL_CAPACITY / 2 + 2;
+constexpr int MAX_ENVIRONMENT_ENTRIES = 256;      // environ entries, end included; more are refused
 constexpr int ABORT_STATUS = 3;
 
 char tail[TAIL_CAPACITY];
 char* arguments[MAX_ARGUMENTS];
 char* environment[MAX_ENVIRONMENT_ENTRIES];
 bool ending;
+
+// Ends the program before main when the environment holds more variables than environ has room for.
+[[noreturn]] void refuse_environment() {
+  static const char reason[] = ": the environment holds more than 255 variables\n";
+  dos_error_write(dos_program_name, static_cast<uint32_t>(strlen(dos_program_name)));
+  dos_error_write(reason, sizeof reason - 1);
+  dos_exit(ABORT_STATUS);
+}
 
 // Points environ at the strings of the environment block ("NAME=value", up to an empty one); the
 // program's name follows the block (DOS 3 and later) after a count of 1. The block's name, or "".
@@ -34,7 +45,8 @@ char* read_environment() {
   char* at = static_cast<char*>(linear_pointer(static_cast<uint32_t>(segment) << 4));
   int count = 0;
   while (*at != '\0') {
-    if (count + 1 < MAX_ENVIRONMENT_ENTRIES) environment[count++] = at;
+    if (count + 1 == MAX_ENVIRONMENT_ENTRIES) refuse_environment();
+    environment[count++] = at;
     at += strlen(at) + 1;
   }
   environment[count] = nullptr;
@@ -56,7 +68,7 @@ int read_arguments(char* name) {
   for (;;) {
     while (*at == ' ' || *at == '\t') ++at;
     if (*at == '\0' || *at == '\r') break;
-    if (count + 1 < MAX_ARGUMENTS) arguments[count++] = at;
+    arguments[count++] = at;
     while (*at != '\0' && *at != '\r' && *at != ' ' && *at != '\t') ++at;
     if (*at == '\0') break;
     *at++ = '\0';
