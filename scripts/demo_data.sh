@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Draws the demo's data (sprite.bin, back.bin, palette.bin) into build-data/data/ with a native build of
+# its tools, for the builds that cannot run those tools themselves: the web pages and the DOS programs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake -S . -B build-data -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-data --target demo_data -j "$(nproc)"
