@@ -62,6 +62,7 @@ gate_interrupt:   db 0
 gate_registers:   dd 0
 gate_esp:         dd 0
 gate_far:         dd 0
+real_entry:       dw dos_real_gate.real, 0   ; the gate's way into real mode: offset, load segment
 
 msg_no_386:   db ": needs a 386 or later", 13, 10, 0
 msg_v86:      db ": the CPU is in virtual-8086 mode (EMM386 or a Windows DOS box); start it from plain DOS", 13, 10, 0
@@ -76,6 +77,7 @@ dos_entry:
     mov ds, ax
     mov [psp_segment], es
     mov [load_segment], ax
+    mov [real_entry + 2], ax
     ; An 8086 keeps flags 12-15 set, a 286 in real mode keeps them clear.
     pushf
     pop cx
@@ -326,9 +328,9 @@ bits 16
     mov eax, cr0
     and al, 0xFE
     mov cr0, eax
-    push word [load_segment]
-    push word .real
-    retf
+    ; Nothing may be pushed until the real-mode stack is loaded: SP is still the low half of the
+    ; program's ESP, an address inside its data.
+    jmp far [real_entry]
 .real:
     mov ax, cs
     mov ds, ax

@@ -2,12 +2,14 @@
 """Runs DOS command lines in DOSBox, headless, over a copy of a folder, and gives back each command's
 status, standard output and standard error (the runtime writes it to the file STDERR names).
 
-As a module: run(folder, commands, cycles=CYCLES, time_limit=TIME_LIMIT, keep=None) -> [Result], one
-per Command(line, environment); the commands run in order in one DOSBox, on its normal core, and each
-Result holds status, stdout and stderr (CR LF read as LF). keep= names a folder to hold the copy (its
-drive/ is C:), for the files the commands wrote (drive_file). DosboxError when DOSBox logs "Exit to
-error", passes the time limit or a command leaves no status. available() tells whether dosbox is there.
-As a program: dosbox.py FOLDER 'COMMAND LINE' [...] [--set NAME=VALUE] prints the results.
+As a module: run(folder, commands, cycles=CYCLES, time_limit=TIME_LIMIT, keep=None, settings=None) ->
+[Result], one per Command(line, environment); the commands run in order in one DOSBox, on its normal
+core, and each Result holds status, stdout and stderr (CR LF read as LF). keep= names a folder to hold
+the copy (its drive/ is C:), for the files the commands wrote (drive_file); settings= puts DOSBox
+settings over the defaults, {section: {name: value}}. DosboxError when DOSBox logs "Exit to error",
+passes the time limit or a command leaves no status. available() tells whether dosbox is there.
+As a program: dosbox.py FOLDER 'COMMAND LINE' [...] [--set NAME=VALUE] [--setting SECTION.NAME=VALUE]
+prints the results.
 """
 import argparse
 import os
@@ -43,34 +45,27 @@ def available():
     return shutil.which("dosbox") is not None
 
 
-def _conf(cycles):
+def _conf(cycles, settings=None):
+    """The configuration: DOSBox's settings by section, with `settings` ({section: {name: value}}) over
+    them, then the autoexec that runs RUN.BAT on C:."""
     # A number is a fixed pace; "max" runs as fast as the host goes.
     cycles = f"fixed {cycles}" if str(cycles).isdigit() else cycles
-    return f"""[sdl]
-fullscreen=false
-output=surface
-autolock=false
-waitonerror=false
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=normal
-cputype=auto
-cycles={cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[midi]
-mpu401=none
-[autoexec]
-mount c "{{folder}}"
-c:
-call RUN.BAT
-exit
-"""
+    sections = {
+        "sdl": {"fullscreen": "false", "output": "surface", "autolock": "false", "waitonerror": "false"},
+        "render": {"frameskip": "0", "aspect": "false", "scaler": "none"},
+        "cpu": {"core": "normal", "cputype": "auto", "cycles": cycles},
+        "mixer": {"nosound": "true"},
+        "speaker": {"pcspeaker": "false"},
+        "midi": {"mpu401": "none"},
+    }
+    for section, values in (settings or {}).items():
+        sections.setdefault(section, {}).update(values)
+    lines = []
+    for section, values in sections.items():
+        lines.append(f"[{section}]")
+        lines += [f"{name}={value}" for name, value in values.items()]
+    lines += ["[autoexec]", 'mount c "{folder}"', "c:", "call RUN.BAT", "exit"]
+    return "\n".join(lines) + "\n"
 
 
 def _batch(commands):
@@ -101,8 +96,9 @@ def _text(path):
         return f.read().decode("latin-1").replace("\r\n", "\n")
 
 
-def run(folder, commands, cycles=CYCLES, time_limit=TIME_LIMIT, keep=None):
-    """Runs the commands in one DOSBox over a copy of folder (keep: where to make the copy, kept)."""
+def run(folder, commands, cycles=CYCLES, time_limit=TIME_LIMIT, keep=None, settings=None):
+    """Runs the commands in one DOSBox over a copy of folder (keep: where to make the copy, kept;
+    settings: DOSBox settings over the defaults, {section: {name: value}})."""
     work = keep or tempfile.mkdtemp(prefix="dosbox-")
     try:
         drive = os.path.join(work, "drive")
@@ -113,7 +109,7 @@ def run(folder, commands, cycles=CYCLES, time_limit=TIME_LIMIT, keep=None):
             f.write(_batch(commands))
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(_conf(cycles).replace("{folder}", drive))
+            f.write(_conf(cycles, settings).replace("{folder}", drive))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         log = os.path.join(work, "dosbox.log")
         with open(log, "wb") as out:
@@ -151,10 +147,18 @@ def main():
     parser.add_argument("--time-limit", type=float, default=TIME_LIMIT)
     parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for every command")
+    parser.add_argument("--setting", action="append", default=[], metavar="SECTION.NAME=VALUE",
+                        help="a DOSBox setting over the defaults")
     args = parser.parse_args()
     environment = dict(item.split("=", 1) for item in args.set)
+    settings = {}
+    for item in args.setting:
+        key, value = item.split("=", 1)
+        section, name = key.split(".", 1)
+        settings.setdefault(section, {})[name] = value
     start = time.monotonic()
-    results = run(args.folder, [Command(line, environment) for line in args.commands], args.cycles, args.time_limit)
+    results = run(args.folder, [Command(line, environment) for line in args.commands], args.cycles, args.time_limit,
+                  settings=settings)
     for line, result in zip(args.commands, results):
         print(f"{line}: status {result.status}")
         sys.stdout.write(result.stdout)
