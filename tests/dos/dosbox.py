@@ -9,7 +9,7 @@ the copy (its drive/ is C:), for the files the commands wrote (drive_file); sett
 settings over the defaults, {section: {name: value}}. DosboxError when DOSBox logs "Exit to error",
 passes the time limit or a command leaves no status. available() tells whether dosbox is there.
 As a program: dosbox.py FOLDER 'COMMAND LINE' [...] [--set NAME=VALUE] [--setting SECTION.NAME=VALUE]
-prints the results.
+[--keep FOLDER] prints the results.
 """
 import argparse
 import os
@@ -147,6 +147,7 @@ def main():
     parser.add_argument("--time-limit", type=float, default=TIME_LIMIT)
     parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for every command")
+    parser.add_argument("--keep", metavar="FOLDER", help="make the copy in FOLDER and keep it (FOLDER/drive is C:)")
     parser.add_argument("--setting", action="append", default=[], metavar="SECTION.NAME=VALUE",
                         help="a DOSBox setting over the defaults")
     args = parser.parse_args()
@@ -158,7 +159,7 @@ def main():
         settings.setdefault(section, {})[name] = value
     start = time.monotonic()
     results = run(args.folder, [Command(line, environment) for line in args.commands], args.cycles, args.time_limit,
-                  settings=settings)
+                  keep=args.keep, settings=settings)
     for line, result in zip(args.commands, results):
         print(f"{line}: status {result.status}")
         sys.stdout.write(result.stdout)
