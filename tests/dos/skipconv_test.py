@@ -3,7 +3,8 @@
 Pillow, ImageMagick and netpbm write at run time (sprites from 8 KB to 3 MB, the largest converted in
 extended memory), the same sprites byte for byte, the same statuses, standard output and warnings; its
 refusals (usage, a missing picture, a folder for a picture or an output, an output in a missing folder,
-a row of too many runs) the same; the largest picture is refused for memory without XMS, and one beyond
+a row of too many runs) the same; names that DOS would shorten or take a wildcard into refused, on DOS
+alone, with nothing written; the largest picture is refused for memory without XMS, and one beyond
 DOSBox's default memory is refused as having no memory. Skipped (77) without the DOS build or dosbox.
 Usage: skipconv_test.py BUILD_DOS NATIVE_SKIPCONV FIXTURES MAKE_PICTURE"""
 import os
@@ -22,6 +23,59 @@ WRITTEN_PICTURES = [(writer, width, height, seed)
                     for seed, writer in enumerate(("pillow", "magick", "netpbm"), start=11)
                     for width, height in ((100, 100), (320, 200), (641, 480), (1024, 1024), (2047, 2048))]
 LARGEST = WRITTEN_PICTURES[-1]
+
+
+BANNER = " [ Format Converter ] : PCX To Zero-Skippin'-Sprite\n"
+NOT_DOS_NAME = ("not a DOS file name (each part: at most 8 letters, digits or !#$%&'()-@^_`{}~, then a dot and "
+                "at most 3)")
+# Names DOS would shorten, take a wildcard into or refuse, on either side: (arguments, the name refused,
+# what failed). PICTUREF.PCX and LONGFOLD\ exist, so that a name cut short would find them.
+DOS_NAME_CASES = [
+    (["P.PCX", "LONGOUTPUTNAME.SPR"], "LONGOUTPUTNAME.SPR", "cannot create"),
+    (["P.PCX", "X.SPRITE"], "X.SPRITE", "cannot create"),
+    (["P.PCX", "*.SPR"], "*.SPR", "cannot create"),
+    (["P.PCX", "X?.SPR"], "X?.SPR", "cannot create"),
+    (["P.PCX", "A.B.SPR"], "A.B.SPR", "cannot create"),
+    (["P.PCX", "LONGFOLDERNAME\\X.SPR"], "LONGFOLDERNAME\\X.SPR", "cannot create"),
+    (["PICTUREFILE.PCX", "X.SPR"], "PICTUREFILE.PCX", "cannot open"),
+    (["PICTUREF.PCXX", "X.SPR"], "PICTUREF.PCXX", "cannot open"),
+    (["PICTURE*.PCX", "X.SPR"], "PICTURE*.PCX", "cannot open"),
+    (["PICTURE?.PCX", "X.SPR"], "PICTURE?.PCX", "cannot open"),
+    (["P.P.PCX", "X.SPR"], "P.P.PCX", "cannot open"),
+    (["LONGFOLDERNAME\\P.PCX", "X.SPR"], "LONGFOLDERNAME\\P.PCX", "cannot open"),
+]
+
+
+def check_dos_names(work, program, picture):
+    """The refusals of names DOS would change: status 1, "File error." and the line, no file written; and
+    names with "." and ".." parts, which convert. The number of failures."""
+    folder = os.path.join(work, "names")
+    os.makedirs(os.path.join(folder, "LONGFOLD"))
+    shutil.copy(program, folder)
+    for name in ("P.PCX", "PICTUREF.PCX", os.path.join("LONGFOLD", "P.PCX")):
+        shutil.copy(picture, os.path.join(folder, name))
+    before = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, fs in os.walk(folder) for f in fs)
+    fitting = [".\\P.PCX", "LONGFOLD\\..\\OK.SPR"]
+    keep = os.path.join(work, "names-run")
+    results = dosbox.run(folder, [dosbox.Command(" ".join(["SKIPCONV"] + arguments)) for arguments, _, _ in DOS_NAME_CASES]
+                         + [dosbox.Command(" ".join(["SKIPCONV"] + fitting))], keep=keep)
+    failures = 0
+    for (arguments, name, failed), result in zip(DOS_NAME_CASES, results):
+        want = (1, BANNER + "File error.\n", f"skipconv: {name}: {failed}: {NOT_DOS_NAME}")
+        if (result.status, result.stdout, result.stderr.splitlines()[-1:]) != want[:2] + ([want[2]],):
+            failures += 1
+            print(f"FAIL {arguments}: {result!r}\n  expected {want!r}")
+    if results[-1].status != 0 or not os.path.exists(dosbox.drive_file(keep, "OK.SPR")):
+        failures += 1
+        print(f"FAIL {fitting}: {results[-1]!r}, OK.SPR written: {os.path.exists(dosbox.drive_file(keep, 'OK.SPR'))}")
+    drive = os.path.join(keep, "drive")
+    after = sorted(os.path.relpath(os.path.join(d, f), drive) for d, _, fs in os.walk(drive) for f in fs)
+    batch = ("RUN.BAT", "OUT", "ERR", "STATUS")
+    written = [name for name in after if name not in before and name != "OK.SPR" and not name.startswith(batch)]
+    if written:
+        failures += 1
+        print(f"FAIL refused names left files: {written}")
+    return failures
 
 
 def written_name(writer, width):
@@ -130,6 +184,8 @@ def main():
             failures += 1
             print(f"FAIL the largest picture without XMS: {no_xms!r}")
 
+        failures += check_dos_names(work, program, os.path.join(drive, "P00.PCX"))
+
         # Beyond the extended memory DOSBox has by default (16 MB), the program's own refusal.
         huge_folder = os.path.join(work, "huge")
         os.makedirs(huge_folder)
@@ -147,7 +203,7 @@ def main():
         if huge.status != 1 or "File error." not in huge.stdout or huge.stderr != want:
             failures += 1
             print(f"FAIL a picture beyond memory: {huge!r}")
-        print(f"{len(cases) + 2} runs, {failures} failures")
+        print(f"{len(cases) + len(DOS_NAME_CASES) + 4} runs, {failures} failures")
         return 1 if failures else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
