@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """SKIPCONV.EXE in DOSBox against the Linux skipconv: over the converter's fixtures and over pictures that
 Pillow, ImageMagick and netpbm write at run time (sprites from 8 KB to 3 MB, the largest converted in
-extended memory), the same sprites byte for byte, the same statuses, standard output and warnings; its
-refusals (usage, a missing picture, a folder for a picture or an output, an output in a missing folder,
-a row of too many runs) the same; names that DOS would shorten or take a wildcard into refused, on DOS
-alone, with nothing written; the largest picture is refused for memory without XMS, and one beyond
-DOSBox's default memory is refused as having no memory. Skipped (77) without the DOS build or dosbox.
+extended memory), the same sprites byte for byte, the same statuses, standard output and warnings (their
+advice, on DOS, sent to Linux); its refusals (usage, a missing picture, a folder for a picture or an
+output, an output in a missing folder, a row of too many runs) the same; names that DOS would shorten or
+take a wildcard into refused, on DOS alone, with nothing written; the largest picture is refused for
+memory without XMS, and one beyond DOSBox's default memory is refused as having no memory. Skipped (77)
+without the DOS build or dosbox.
 Usage: skipconv_test.py BUILD_DOS NATIVE_SKIPCONV FIXTURES MAKE_PICTURE"""
 import os
 import shutil
@@ -26,6 +27,10 @@ LARGEST = WRITTEN_PICTURES[-1]
 
 
 BANNER = " [ Format Converter ] : PCX To Zero-Skippin'-Sprite\n"
+# On DOS, which has neither skipsprite nor ImageMagick, the advice for a file of another format sends the
+# user to Linux: the Linux line with this replacement.
+DOS_ADVICE = ("PCX anyway; ", "PCX anyway; on Linux, ")
+ADVISED_PROGRAMS = ("`skipsprite", "`convert")
 NOT_DOS_NAME = ("not a DOS file name (each part: at most 8 letters, digits or !#$%&'()-@^_`{}~, then a dot and "
                 "at most 3)")
 # Names DOS would shorten, take a wildcard into or refuse, on either side: (arguments, the name refused,
@@ -57,12 +62,13 @@ def check_dos_names(work, program, picture):
     before = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, fs in os.walk(folder) for f in fs)
     fitting = [".\\P.PCX", "LONGFOLD\\..\\OK.SPR"]
     keep = os.path.join(work, "names-run")
-    results = dosbox.run(folder, [dosbox.Command(" ".join(["SKIPCONV"] + arguments)) for arguments, _, _ in DOS_NAME_CASES]
-                         + [dosbox.Command(" ".join(["SKIPCONV"] + fitting))], keep=keep)
+    lines = [" ".join(["SKIPCONV"] + arguments) for arguments, _, _ in DOS_NAME_CASES + [(fitting, None, None)]]
+    results = dosbox.run(folder, [dosbox.Command(line) for line in lines], keep=keep)
     failures = 0
     for (arguments, name, failed), result in zip(DOS_NAME_CASES, results):
-        want = (1, BANNER + "File error.\n", f"skipconv: {name}: {failed}: {NOT_DOS_NAME}")
-        if (result.status, result.stdout, result.stderr.splitlines()[-1:]) != want[:2] + ([want[2]],):
+        # The refusal is the last line: the picture's warnings, if any, come before it.
+        want = (1, BANNER + "File error.\n", [f"skipconv: {name}: {failed}: {NOT_DOS_NAME}"])
+        if (result.status, result.stdout, result.stderr.splitlines()[-1:]) != want:
             failures += 1
             print(f"FAIL {arguments}: {result!r}\n  expected {want!r}")
     if results[-1].status != 0 or not os.path.exists(dosbox.drive_file(keep, "OK.SPR")):
@@ -139,12 +145,16 @@ def main():
         sizes = {}
         for (arguments, outputs, converts), result in zip(cases, results):
             expected = native(skipconv, linux, arguments)
-            # The names as DOS was given them.
-            expected_err = expected[2].replace("NOWHERE/X.SPR", "NOWHERE\\X.SPR")
+            # The names as DOS was given them, and the advice as DOS words it.
+            expected_err = expected[2].replace("NOWHERE/X.SPR", "NOWHERE\\X.SPR").replace(*DOS_ADVICE)
             got = (result.status, result.stdout, result.stderr)
             if got != (expected[0], expected[1], expected_err):
                 failures += 1
-                print(f"FAIL {arguments}: DOS {got!r}\n  Linux {(expected[0], expected[1], expected_err)!r}")
+                print(f"FAIL {arguments}: DOS {got!r}\n  from Linux {(expected[0], expected[1], expected_err)!r}")
+            for line in result.stderr.splitlines():
+                if any(program in line for program in ADVISED_PROGRAMS) and DOS_ADVICE[1] not in line:
+                    failures += 1
+                    print(f"FAIL {arguments}: advice for a program DOS has not: {line}")
             if converts and (result.status, expected[0]) != (0, 0):
                 failures += 1
                 print(f"FAIL {arguments}: status {result.status} on DOS, {expected[0]} on Linux, not 0 on both")
