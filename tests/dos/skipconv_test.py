@@ -119,8 +119,8 @@ def main():
         for writer, width, height, seed in WRITTEN_PICTURES:
             subprocess.run([sys.executable, make_picture, os.path.join(drive, written_name(writer, width)),
                             str(width), str(height), str(seed), writer], check=True)
-        # Every other pixel transparent over 400 pixels: a row of 200 runs.
-        subprocess.run([sys.executable, make_picture, os.path.join(drive, "RUNS.PCX"), "400", "3", "7"], check=True)
+        # One pixel in five transparent over 1024 pixels: rows of more runs (182 in row 0) than fit.
+        subprocess.run([sys.executable, make_picture, os.path.join(drive, "RUNS.PCX"), "1024", "3", "7"], check=True)
         os.makedirs(os.path.join(drive, "FOLDER"))
         # Cases: the arguments, the outputs to compare afterwards, and whether both must convert.
         cases = [([short, short.replace(".PCX", ".SPR")], [short.replace(".PCX", ".SPR")], False)
