@@ -1,6 +1,6 @@
-// Outputs on DOS: a new 8.3 temporary file in the target's folder, and at the end the old file removed
-// and the temporary renamed to its name; a Ctrl-C or Ctrl-Break before then removes the temporary file
-// (the C library's break removals) and ends the program.
+// Outputs on DOS: a name DOS would change refused at once, a new 8.3 temporary file in the target's
+// folder, and at the end the old file removed and the temporary renamed to its name; a Ctrl-C or
+// Ctrl-Break before then removes the temporary file (the C library's break removals) and ends the program.
 #include "common/output_file.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dos/libc/names.h"
 #include "dos/libc/runtime.h"
 
 namespace {
@@ -98,6 +99,8 @@ bool output_open(OutputFile* output, const char* name) {
   output->target[0] = '\0';
   if (name[0] == '\0') return fail(output, OUTPUT_CANNOT_CREATE, ENOENT);
   if (std::strlen(name) >= DOS_NAME_CAPACITY) return fail(output, OUTPUT_CANNOT_CREATE, ENAMETOOLONG);
+  // Refused before anything is made: the temporary file would be renamed to a name cut short, or a wildcard's.
+  if (!dos_name_fits(name)) return fail(output, OUTPUT_CANNOT_CREATE, ENOTDOSNAME);
   std::strcpy(output->target, name);
 
   struct stat info;
@@ -175,10 +178,14 @@ bool output_commit(OutputFile* output) {
   return true;
 }
 
+const char* system_error_words(int error) {
+  return error == ENOTDOSNAME ? NOT_DOS_NAME_TEXT : std::strerror(error);
+}
+
 void describe_output_cause(const OutputFile* output, char* cause, size_t capacity) {
   if (capacity == 0) return;
   if (!output->folder_refused) {
-    std::snprintf(cause, capacity, "%s", std::strerror(output->error));
+    std::snprintf(cause, capacity, "%s", system_error_words(output->error));
     return;
   }
   char folder[DOS_NAME_CAPACITY];

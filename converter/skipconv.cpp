@@ -51,24 +51,37 @@ static void print_refusal(const Refusal* refusal, const char* name) {
   fprintf(stderr, "skipconv: %s: %s\n", name, reason);
 }
 
-// Writes what to run instead for a picture of another format, named name, into out (size bytes):
-// skipsprite takes an indexed PNG as a sprite, and a PNG, GIF or JPEG into the demo's data; a BMP
-// becomes a PNG first.
+// Where the programs that the advice names run: here, or on DOS, which has neither skipsprite nor
+// ImageMagick, on Linux, which the advice then says first.
+#ifdef SKIPCONV_ADVISES_LINUX
+static const char ADVICE_PLACE[] = "on Linux, ";
+#else
+static const char ADVICE_PLACE[] = "";
+#endif
+
+// Writes what to run instead for a picture of another format, named name, into out (size bytes), after
+// ADVICE_PLACE: skipsprite takes an indexed PNG as a sprite, and a PNG, GIF or JPEG into the demo's
+// data; a BMP becomes a PNG first.
 static void describe_foreign_next_step(ForeignFormat format, const char* name, char* out, size_t size) {
   out[0] = '\0';
+  if (format == FOREIGN_NONE) return;
+  const size_t place = static_cast<size_t>(snprintf(out, size, "%s", ADVICE_PLACE));
+  if (place >= size) return;
+  char* step = out + place;
+  const size_t room = size - place;
   switch (format) {
     case FOREIGN_NONE:
       break;
     case FOREIGN_PNG:
-      snprintf(out, size, "convert it with `skipsprite convert %s SPRITE.spr` (an indexed PNG) or `skipsprite data`",
+      snprintf(step, room, "convert it with `skipsprite convert %s SPRITE.spr` (an indexed PNG) or `skipsprite data`",
                name);
       break;
     case FOREIGN_GIF:
     case FOREIGN_JPEG:
-      snprintf(out, size, "make the demo's data from it with `skipsprite data`");
+      snprintf(step, room, "make the demo's data from it with `skipsprite data`");
       break;
     case FOREIGN_BMP:
-      snprintf(out, size, "save it as a PNG with `convert %s PNG32:picture.png` and give that to `skipsprite data`",
+      snprintf(step, room, "save it as a PNG with `convert %s PNG32:picture.png` and give that to `skipsprite data`",
                name);
       break;
   }
@@ -198,7 +211,10 @@ static int convert(int argc, char** argv) {
   PcxFindings findings = {};
   IndexedImage image = read_pcx(picture_name, &refusal, &findings);
   warn_about_header(&findings, shown_picture);
-  if (image.pixels == nullptr) return file_error(&refusal, shown_picture);
+  if (image.pixels == nullptr) {
+    if (refusal.kind == REFUSAL_CANNOT_OPEN) refusal.cause = system_error_words(refusal.error);
+    return file_error(&refusal, shown_picture);
+  }
   warn_about_picture(&findings, &image, shown_picture);
 
   if (!check_row_runs(image.pixels, image.width, image.height, &refusal)) {

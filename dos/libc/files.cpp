@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos/libc/names.h"
 #include "dos/libc/runtime.h"
 
 extern "C" {
@@ -131,6 +132,11 @@ bool dos_name(const char* name, uint32_t at, uint16_t* offset) {
   }
   if (length >= DOS_NAME_CAPACITY) {
     errno = ENAMETOOLONG;
+    return false;
+  }
+  // DOS would cut a long part short or take a wildcard into the name: another file than the one named.
+  if (!dos_name_fits(name)) {
+    errno = ENOTDOSNAME;
     return false;
   }
   char* copy = reinterpret_cast<char*>(transfer_buffer) + at;

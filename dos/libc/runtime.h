@@ -20,7 +20,8 @@ bool dos_call(RealRegisters* registers);
 int errno_from_dos(uint16_t code);
 
 // Puts `name` into the transfer buffer at byte `at` (0 or DOS_NAME_CAPACITY), its '/' as '\', and
-// returns its real-mode offset there; false with ENAMETOOLONG or ENOENT (an empty name).
+// returns its real-mode offset there; false with ENAMETOOLONG, ENOENT (an empty name) or ENOTDOSNAME
+// (a name DOS would change, see dos_name_fits).
 bool dos_name(const char* name, uint32_t at, uint16_t* offset);
 
 // The files to remove when a break ends the program: the output writer's temporary files.

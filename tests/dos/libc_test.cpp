@@ -1,5 +1,5 @@
 // The DOS C library's pure parts, built natively: the formatter against the host's snprintf, copies that
-// overlap, and the words for the error numbers against the host's.
+// overlap, the words for the error numbers against the host's, and the 8.3 rule of names.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 
 #define LIBC_NAME(name) dos_##name
 #include "dos/libc/format.cpp"
+#include "dos/libc/names.cpp"
 #include "dos/libc/string.cpp"
 
 namespace {
@@ -114,6 +115,31 @@ TEST(DosStrings, ErrorWordsAreLinuxs) {
   EXPECT_EQ(dos_strcmp("abc", "abc"), 0);
   EXPECT_EQ(dos_strcmp("ab", "abc"), -1);
   EXPECT_EQ(dos_strspn("0123x", "0123456789"), 4u);
+}
+
+// Names DOS takes as they are, and names it would shorten, take a wildcard into or refuse.
+TEST(DosNames, PartsKeepToEightDotThree) {
+  struct Case {
+    const char* name;
+    bool fits;
+  };
+  const Case cases[] = {
+      // 8.3 parts, any case, with a drive, '\\' or '/', "." and "..", a root, doubled or last separators.
+      {"X.SPR", true}, {"LONGNAME.SPR", true}, {"out.spr", true}, {"NOEXT", true}, {"A.", true},
+      {"C:X.SPR", true}, {"A:B", true}, {"C:\\SUB\\X.SPR", true}, {"SUB/X.SPR", true}, {".\\X.SPR", true},
+      {"..\\UP\\X.SPR", true}, {"SUB\\", true}, {"\\", true}, {"SUB\\\\X.SPR", true}, {"NUL", true},
+      {"!#$%&'().-@^", true}, {"_`{}~.X", true}, {"\x80\xFF.\xE9", true},
+      // Parts DOS would cut short: 9 and more before the dot, 4 and more after it, in a folder too.
+      {"LONGOUTPUTNAME.SPR", false}, {"NINECHARS.SPR", false}, {"X.SPRITE", false}, {"X.SPRX", false},
+      {"LONGFOLDERNAME\\X.SPR", false}, {"SUB/LONGFOLDERNAME/X.SPR", false}, {"C:\\SUB\\X.SPRITE", false},
+      // Wildcards, two dots, nothing before the dot, and the other signs DOS refuses or reads otherwise.
+      {"*.SPR", false}, {"X.*", false}, {"A?.SPR", false}, {"A.B.SPR", false}, {"A..SPR", false},
+      {".SPR", false}, {"...", false}, {"A B.SPR", false}, {"A\"B.SPR", false}, {"A+B.SPR", false},
+      {"A,B", false}, {"A;B", false}, {"A=B", false}, {"A[B]", false}, {"A|B", false}, {"A<B", false},
+      {"A>B", false}, {"AB:C", false}, {"C:D:X", false}, {"1:X.SPR", false}, {"A\tB", false},
+      {"A\x7F", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos_name_fits(c.name), c.fits) << c.name;
 }
 
 }  // namespace

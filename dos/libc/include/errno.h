@@ -32,3 +32,5 @@ extern int errno;
 #define ERANGE 34
 #define ENAMETOOLONG 36
 #define ENOSYS 38
+// This library's own, with no Linux number: a name DOS would shorten or cannot hold (dos/libc/names.h).
+#define ENOTDOSNAME 160
