@@ -21,6 +21,8 @@ void set_mode(uint8_t mode) {
   real_interrupt(VIDEO_INTERRUPT, &registers);
 }
 
+bool in_vertical_retrace() { return (port_in(PORT_INPUT_STATUS) & VERTICAL_RETRACE) != 0; }
+
 }  // namespace
 
 bool vga_present() {
@@ -89,10 +91,8 @@ void poll_mouse() {
 void wait_for_display() {
   if (dos_devices.retrace_rate == 0) return;
   for (;;) {
-    while ((port_in(PORT_INPUT_STATUS) & VERTICAL_RETRACE) != 0) {
-    }
-    while ((port_in(PORT_INPUT_STATUS) & VERTICAL_RETRACE) == 0) {
-    }
+    while (in_vertical_retrace()) {}
+    while (!in_vertical_retrace()) {}
     dos_devices.retrace_due += dos_devices.retrace_rate;
     if (dos_devices.retrace_due >= RETRACES_PER_SECOND) break;
   }
