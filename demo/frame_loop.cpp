@@ -20,6 +20,8 @@ uint16_t run_pass(uint16_t frame_number) {
     }
   }
   uint16_t next = static_cast<uint16_t>((frame_number + 1u) % FRAME_COUNT);
+  // A paced platform lets the frame go to the display only when it may be shown whole.
+  wait_for_display();
   present_frame();
   return next;
 }

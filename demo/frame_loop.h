@@ -8,7 +8,8 @@ constexpr int16_t GRID_SIZE = 5;      // cells in a grid row, and grid rows
 constexpr int16_t GRID_PITCH = 50;    // pixels from one cell's position to the next
 constexpr int16_t GRID_OFFSET = 125;  // from the mouse position back to the top-left cell
 
-// Composes and presents the frame that shows animation frame `frame_number`; returns the next frame number.
+// Composes the frame that shows animation frame `frame_number`, waits for the display as the platform's
+// pace asks (wait_for_display) and presents it; returns the next frame number.
 // Needs the span buffer and the loaded assets, and the display in graphics mode.
 uint16_t run_pass(uint16_t frame_number);
 

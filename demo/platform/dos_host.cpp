@@ -1,11 +1,14 @@
-// The DOS host, and the host's opening, closing and hooks on DOS: the settings read as every host reads
-// them, the screenshot taken from video memory and the DAC read back, as a PCX picture.
+// The DOS host, and the host's opening, closing and hooks on DOS: the machine checked for a VGA, the
+// settings read as every host reads them (a pace only as fast as the display refreshes), the screenshot
+// taken from video memory and the DAC read back, as a PCX picture.
 #include "demo/platform/dos_host.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/output_file.h"
+#include "common/shown_name.h"
 #include "demo/platform/dos_devices.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/screenshot.h"
@@ -15,6 +18,8 @@
 DosHost dos_host;
 
 namespace {
+
+constexpr int QUOTED_VALUE_CAPACITY = 64;  // bytes of a refused value repeated in a message
 
 // Puts the screenshot's failure at `step` in dos_host.message, unless one is there already.
 void report_screenshot_failure(const char* step, const char* cause) {
@@ -40,10 +45,11 @@ bool dos_host_open(char*, int) {
   dos_devices.scripted_mouse = std::getenv("SPANDEMO_MOUSE") != nullptr;
   dos_devices.key_waiting = false;
   dos_devices.mouse_driver = has_handler(MOUSE_INTERRUPT);
+  pace_by_retrace(dos_host.settings.rate);
   return true;
 }
 
-void dos_host_close() {}
+void dos_host_close() { pace_by_retrace(RATE_UNPACED); }
 
 bool dos_host_key_check(const HostSettings* settings, const ShownPicture*) {
   if (dos_devices.scripted_keys && script_passes_done(&dos_host.key_checks, settings)) {
@@ -60,12 +66,27 @@ void dos_host_mouse_call(const HostSettings* settings) {
   dos_devices.raw_y = next.y;
 }
 
-// No GIF encoder is linked: a recording is refused as a file that cannot be created.
+// The machine is checked first, as the start-up checks the CPU: without a VGA nothing is read, created or
+// switched. The pace waits for retrace starts, so it is at most their rate. No GIF encoder is linked: a
+// recording is refused as a file that cannot be created.
 int host_open() {
   if (dos_host.open) host_close();
   std::memset(&dos_host, 0, sizeof dos_host);
+  if (!vga_present()) {
+    std::snprintf(dos_host.message, HOST_MESSAGE_CAPACITY, "needs a VGA");
+    return HOST_NEEDS_VGA;
+  }
   const int status = host_read_settings(&dos_host.settings, dos_host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
+  if (dos_host.settings.rate > RETRACES_PER_SECOND) {
+    char quoted[QUOTED_VALUE_CAPACITY];
+    show_name(std::getenv("SPANDEMO_RATE"), quoted, sizeof quoted);
+    std::snprintf(dos_host.message, HOST_MESSAGE_CAPACITY,
+                  "SPANDEMO_RATE: \"%s\" is not a number of passes per second from %u to %u, or \"max\": "
+                  "on DOS the display refreshes %u times a second",
+                  quoted, RATE_MIN, RETRACES_PER_SECOND, RETRACES_PER_SECOND);
+    return HOST_BAD_SETTING;
+  }
   if (dos_host.settings.record) {
     format_output_failure("SPANDEMO_RECORD", dos_host.settings.record_path, "create", "recordings are not made here",
                           dos_host.message, HOST_MESSAGE_CAPACITY);

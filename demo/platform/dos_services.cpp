@@ -1,5 +1,5 @@
-// The five display and input services on the PC itself: int 10h for the modes, ports 3C8h and 3C9h for
-// the palette, the mouse driver and the BIOS keyboard. The host hooks run just before the calls they
+// The display and input services on the PC itself: int 10h for the modes, ports 3C8h and 3C9h for
+// the palette, the mouse driver and the BIOS keyboard; port 3DAh for a paced run's vertical retrace. The host hooks run just before the calls they
 // precede, as over the emulated PC; a scripted run's answers stand in for the driver's and the keyboard's.
 #include <cstring>
 
@@ -21,7 +21,23 @@ void set_mode(uint8_t mode) {
   real_interrupt(VIDEO_INTERRUPT, &registers);
 }
 
+bool in_vertical_retrace() { return (port_in(PORT_INPUT_STATUS) & VERTICAL_RETRACE) != 0; }
+
 }  // namespace
+
+bool vga_present() {
+  RealRegisters registers = {};
+  registers.eax = 0x1A00;  // ah=1Ah, al=00h: read the display combination code
+  real_interrupt(VIDEO_INTERRUPT, &registers);
+  const uint8_t active = static_cast<uint8_t>(registers.ebx);
+  return static_cast<uint8_t>(registers.eax) == DISPLAY_COMBINATION_DONE &&
+         (active == DISPLAY_VGA_MONO || active == DISPLAY_VGA_COLOUR);
+}
+
+void pace_by_retrace(uint32_t rate) {
+  dos_devices.retrace_rate = rate;
+  dos_devices.retrace_due = RETRACES_PER_SECOND - rate;
+}
 
 void read_dac(uint8_t dac[PALETTE_ENTRIES][3]) {
   port_out(PORT_DAC_READ_INDEX, 0);
@@ -66,6 +82,21 @@ void poll_mouse() {
   }
   mouse_x = static_cast<int16_t>(static_cast<uint16_t>(horizontal >> 1));
   mouse_y = static_cast<int16_t>(vertical);
+}
+
+// Waits for retrace starts until the accumulated rate reaches a frame's due: at rate r, r frames of
+// every 70 retraces, spread evenly. A start is bit 3 of port 3DAh going from clear to set, so that a
+// wait begun inside a retrace waits for the next one; the frame then goes while the beam is off the
+// picture, ahead of it.
+void wait_for_display() {
+  if (dos_devices.retrace_rate == 0) return;
+  for (;;) {
+    while (in_vertical_retrace()) {}
+    while (!in_vertical_retrace()) {}
+    dos_devices.retrace_due += dos_devices.retrace_rate;
+    if (dos_devices.retrace_due >= RETRACES_PER_SECOND) break;
+  }
+  dos_devices.retrace_due -= RETRACES_PER_SECOND;
 }
 
 int16_t key_pending() {

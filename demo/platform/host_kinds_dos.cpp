@@ -3,8 +3,8 @@
 #include "demo/platform/host.h"
 
 const HostKind HOST_KINDS[] = {
-    // Passes as fast as they go (SPANDEMO_RATE is read, but there is no clock to keep a pace by); no
-    // signals to clean up on.
+    // Passes as fast as they go, or with SPANDEMO_RATE (at most 70) presented just after vertical
+    // retraces, at that many of every 70; no signals to clean up on.
     {.name = "dos", .open = dos_host_open, .key_check = dos_host_key_check, .mouse_call = dos_host_mouse_call,
      .close = dos_host_close, .default_rate = RATE_UNPACED, .scripted_input = true,
      .cleans_up_on_signals = false},

@@ -30,6 +30,9 @@ void poll_mouse() {
   mouse_y = static_cast<int16_t>(vertical);
 }
 
+// The hosts over the emulated PC keep their pace at the key check, where they show the display.
+void wait_for_display() {}
+
 int16_t key_pending() {
   host_on_key_check();
   uint16_t code = 0;

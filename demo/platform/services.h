@@ -26,3 +26,6 @@ void load_palette(const uint8_t* palette);
 void poll_mouse();
 // int 16h, ah=01h: 0 when no keystroke waits, else its code (-1 for code 0); never removes it.
 int16_t key_pending();
+// Just before present_frame: returns at once, unless the platform was asked for a pace that it keeps by
+// the display itself (on DOS, SPANDEMO_RATE: the start of a vertical retrace, port 3DAh).
+void wait_for_display();

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """SPANDEMO.EXE in DOSBox against the native demo's headless host: the PCX screenshot of each scripted
-run (passes, mouse) has the pixels and the palette of the headless PNG screenshot for the same settings;
-the data refusals and a setting that does not parse end with the native statuses and messages.
+run (passes, mouse, pace) has the pixels and the palette of the headless PNG screenshot for the same
+settings; the data refusals and a setting that does not parse end with the native statuses and messages.
+On DOS alone: a pace faster than the display's refresh is refused, and so is a machine without a VGA
+(EGA, CGA, Hercules), before the display or any file is touched, while a plain VGA runs as the native demo.
 
 Usage: spandemo_test.py NATIVE_SPANDEMO DATA_DIR BUILD_DOS. Exits 77 (skipped) when BUILD_DOS holds no
-SPANDEMO.EXE (or KEYSTUFF.EXE, which puts keystrokes in the BIOS buffer) or dosbox is missing.
+SPANDEMO.EXE (or KEYSTUFF.EXE, which puts keystrokes in the BIOS buffer, or TICKS.EXE, which prints the
+video mode) or dosbox is missing.
 """
 import os
 import shutil
@@ -19,19 +22,23 @@ from PIL import Image  # noqa: E402
 
 DATA_FILES = ("sprite.bin", "back.bin", "palette.bin")
 ESC_CODE = 0x011B  # scan code 1, character 27
+HELPERS = ("KEYSTUFF.EXE", "TICKS.EXE")
 
-# (passes, SPANDEMO_MOUSE or None): first the live keyboard (passes None), Esc already waiting in the
-# BIOS buffer, which ends the demo at its first key check as no passes do headless (the Esc stays there,
-# and the scripted runs after it do not see it); then no pass, one, and runs whose mouse moves in turn over the corners and
-# the middle of the driver's range, longer than one cycle of the sprite's frames. Without SPANDEMO_MOUSE
-# the DOS demo asks the mouse driver, which DOSBox starts at the centre: the headless host's default.
+# (passes, SPANDEMO_MOUSE or None, SPANDEMO_RATE or None): first the live keyboard (passes None), Esc
+# already waiting in the BIOS buffer, which ends the demo at its first key check as no passes do headless
+# (the Esc stays there, and the scripted runs after it do not see it); then no pass, one, and runs whose
+# mouse moves in turn over the corners and the middle of the driver's range, longer than one cycle of the
+# sprite's frames; the last two paced, on DOS by the vertical retrace. Without SPANDEMO_MOUSE the DOS demo
+# asks the mouse driver, which DOSBox starts at the centre: the headless host's default.
 SCREENSHOT_CASES = [
-    (None, None),
-    (0, None),
-    (1, None),
-    (3, "0,0"),
-    (7, "639,199 100,50 320,100"),
-    (23, "10,10 600,190 333,77"),
+    (None, None, None),
+    (0, None, None),
+    (1, None, None),
+    (3, "0,0", None),
+    (7, "639,199 100,50 320,100", None),
+    (23, "10,10 600,190 333,77", None),
+    (12, "600,10 20,180 320,100", "70"),
+    (9, "5,195 630,5", "35"),
 ]
 
 # Settings that do not parse: each ends with status 2 and the native line.
@@ -40,6 +47,20 @@ BAD_SETTINGS = [
     {"SPANDEMO_MOUSE": "640,0"},
     {"SPANDEMO_RATE": "0"},
 ]
+
+# Paces that the native hosts keep but the DOS display, at 70 refreshes a second, cannot: status 2 and
+# this line, no screenshot.
+DOS_RATE_LINE = ('spandemo: SPANDEMO_RATE: "{}" is not a number of passes per second from 1 to 70, or "max": '
+                 'on DOS the display refreshes 70 times a second\n')
+DOS_ONLY_RATES = ["71", "1000"]
+
+# DOSBox machines without a VGA: the demo refuses them with this line and status 3, the start-up's
+# refusal of a machine it cannot run on, leaving the display in its text mode and writing no file.
+NO_VGA_MACHINES = ["ega", "cga", "hercules"]
+NO_VGA_LINE = "spandemo: needs a VGA\n"
+# A VGA without the SVGA of DOSBox's default machine, and the scripted case it runs as the native demo.
+PLAIN_VGA_MACHINE = "vgaonly"
+PLAIN_VGA_CASE = (7, "639,199 100,50 320,100", None)
 
 
 def native_run(spandemo, folder, environment):
@@ -54,7 +75,8 @@ def dos_folder(root, name, data_dir, exe):
     folder = os.path.join(root, name)
     os.makedirs(folder)
     shutil.copy(exe, os.path.join(folder, "SPANDEMO.EXE"))
-    shutil.copy(os.path.join(os.path.dirname(exe), "KEYSTUFF.EXE"), os.path.join(folder, "KEYSTUFF.EXE"))
+    for helper in HELPERS:
+        shutil.copy(os.path.join(os.path.dirname(exe), helper), os.path.join(folder, helper))
     for file in DATA_FILES:
         shutil.copy(os.path.join(data_dir, file), os.path.join(folder, file.upper()))
     return folder
@@ -91,11 +113,73 @@ def picture(path):
     return image.mode, image.size, image.tobytes(), image.getpalette()[:768]
 
 
+def case_environment(passes, mouse, rate, screenshot):
+    environment = {"SPANDEMO_PASSES": str(passes or 0), "SPANDEMO_SCREENSHOT": screenshot}
+    if mouse is not None:
+        environment["SPANDEMO_MOUSE"] = mouse
+    if rate is not None:
+        environment["SPANDEMO_RATE"] = rate
+    return environment
+
+
+def compare_screenshots(case, pcx, png):
+    """What differs between the DOS run's PCX screenshot and the native run's PNG of the same case."""
+    if not os.path.exists(pcx):
+        return [f"{case}: no screenshot"]
+    failures = [f"{case}: {problem}" for problem in check_pcx_layout(pcx)]
+    dos_mode, dos_size, dos_pixels, dos_palette = picture(pcx)
+    png_mode, png_size, png_pixels, png_palette = picture(png)
+    if (dos_mode, dos_size) != (png_mode, png_size):
+        failures.append(f"{case}: PCX {dos_mode} {dos_size}, PNG {png_mode} {png_size}")
+    elif dos_pixels != png_pixels:
+        differ = sum(1 for a, b in zip(dos_pixels, png_pixels) if a != b)
+        failures.append(f"{case}: {differ} pixels differ")
+    if dos_palette != png_palette:
+        failures.append(f"{case}: the palettes differ")
+    return failures
+
+
+def check_machines(root, data_dir, exe, native, spandemo):
+    """Each machine without a VGA refuses the demo before it touches the display or a file; the plain VGA
+    runs it as the native demo. Each machine in a DOSBox of its own, TICKS.EXE before and after."""
+    failures = []
+    passes, mouse, rate = PLAIN_VGA_CASE
+    for machine in NO_VGA_MACHINES + [PLAIN_VGA_MACHINE]:
+        drive = dos_folder(root, f"machine-{machine}", data_dir, exe)
+        before = set(os.listdir(drive))
+        commands = [dosbox.Command("TICKS.EXE"),
+                    dosbox.Command("SPANDEMO.EXE", case_environment(passes, mouse, rate, "SHOT.PCX")),
+                    dosbox.Command("TICKS.EXE")]
+        keep = os.path.join(root, f"machine-{machine}-run")
+        first, result, last = dosbox.run(drive, commands, keep=keep, settings={"dosbox": {"machine": machine}})
+        case = f"machine={machine}"
+        # TICKS.EXE's video mode and cursor: a mode set between them would have homed the cursor.
+        display_before, display_after = first.stdout.split()[2:], last.stdout.split()[2:]
+        if machine == PLAIN_VGA_MACHINE:
+            status, stderr = native_run(spandemo, native, case_environment(passes, mouse, rate, "vga.png"))
+            if (result.status, result.stderr) != (status, stderr):
+                failures.append(f"{case}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")
+            else:
+                failures += compare_screenshots(case, dosbox.drive_file(keep, "SHOT.PCX"),
+                                                os.path.join(native, "vga.png"))
+        else:
+            if (result.status, result.stdout, result.stderr) != (3, "", NO_VGA_LINE):
+                failures.append(f"{case}: status {result.status}, output {result.stdout!r}, {result.stderr!r}")
+            # The batch's own files aside, the drive holds what it held.
+            written = {name for name in os.listdir(os.path.join(keep, "drive"))
+                       if not name.startswith(("OUT", "ERR", "STATUS"))} - before - {"RUN.BAT"}
+            if written:
+                failures.append(f"{case}: files written: {sorted(written)}")
+            if display_after != display_before:
+                failures.append(f"{case}: {' '.join(display_before)} before the demo, {' '.join(display_after)} after")
+    return failures
+
+
 def main():
     spandemo, data_dir, build_dos = (os.path.abspath(arg) for arg in sys.argv[1:4])
     exe = os.path.join(build_dos, "SPANDEMO.EXE")
-    keystuff = os.path.join(build_dos, "KEYSTUFF.EXE")
-    if not os.path.exists(exe) or not os.path.exists(keystuff) or not dosbox.available():
+    helpers = [os.path.join(build_dos, helper) for helper in HELPERS]
+    if not os.path.exists(exe) or not all(map(os.path.exists, helpers)) or not dosbox.available():
         print("skipped: no build-dos/SPANDEMO.EXE or no dosbox")
         return 77
     failures = []
@@ -104,42 +188,24 @@ def main():
         # The screenshot cases, all in one DOSBox.
         drive = dos_folder(root, "shots", data_dir, exe)
         commands = []
-        for index, (passes, mouse) in enumerate(SCREENSHOT_CASES):
-            environment = {"SPANDEMO_SCREENSHOT": f"SHOT{index}.PCX"}
+        for index, (passes, mouse, rate) in enumerate(SCREENSHOT_CASES):
+            environment = case_environment(passes, mouse, rate, f"SHOT{index}.PCX")
             if passes is None:
                 commands.append(dosbox.Command(f"KEYSTUFF.EXE {ESC_CODE:04X}"))
-            else:
-                environment["SPANDEMO_PASSES"] = str(passes)
-            if mouse is not None:
-                environment["SPANDEMO_MOUSE"] = mouse
+                del environment["SPANDEMO_PASSES"]
             commands.append(dosbox.Command("SPANDEMO.EXE", environment))
         keep = os.path.join(root, "shots-run")
         results = [result for command, result in zip(commands, dosbox.run(drive, commands, keep=keep))
                    if command.line == "SPANDEMO.EXE"]
         native = native_folder(root, "native", data_dir)
-        for index, ((passes, mouse), result) in enumerate(zip(SCREENSHOT_CASES, results)):
-            case = f"passes {passes if passes is not None else 'from the keyboard'}, mouse {mouse}"
-            environment = {"SPANDEMO_PASSES": str(passes or 0), "SPANDEMO_SCREENSHOT": f"shot{index}.png"}
-            if mouse is not None:
-                environment["SPANDEMO_MOUSE"] = mouse
-            status, stderr = native_run(spandemo, native, environment)
+        for index, ((passes, mouse, rate), result) in enumerate(zip(SCREENSHOT_CASES, results)):
+            case = f"passes {passes if passes is not None else 'from the keyboard'}, mouse {mouse}, rate {rate}"
+            status, stderr = native_run(spandemo, native, case_environment(passes, mouse, rate, f"shot{index}.png"))
             if (result.status, result.stderr) != (status, stderr):
                 failures.append(f"{case}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")
                 continue
-            pcx = dosbox.drive_file(keep, f"SHOT{index}.PCX")
-            if not os.path.exists(pcx):
-                failures.append(f"{case}: no screenshot")
-                continue
-            failures += [f"{case}: {problem}" for problem in check_pcx_layout(pcx)]
-            dos_mode, dos_size, dos_pixels, dos_palette = picture(pcx)
-            png_mode, png_size, png_pixels, png_palette = picture(os.path.join(native, f"shot{index}.png"))
-            if (dos_mode, dos_size) != (png_mode, png_size):
-                failures.append(f"{case}: PCX {dos_mode} {dos_size}, PNG {png_mode} {png_size}")
-            elif dos_pixels != png_pixels:
-                differ = sum(1 for a, b in zip(dos_pixels, png_pixels) if a != b)
-                failures.append(f"{case}: {differ} pixels differ")
-            if dos_palette != png_palette:
-                failures.append(f"{case}: the palettes differ")
+            failures += compare_screenshots(case, dosbox.drive_file(keep, f"SHOT{index}.PCX"),
+                                            os.path.join(native, f"shot{index}.png"))
 
         # Refusals: a missing sprite sheet, a short palette and settings that do not parse, each on a
         # drive of its own beside the same native run.
@@ -165,12 +231,28 @@ def main():
                 failures.append(f"{case}: native status {status}, expected {expected_status}")
             if (result.status, result.stderr) != (status, stderr):
                 failures.append(f"{case}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")
+
+        # Paces above the display's refresh: refused on DOS alone, before the screenshot is created.
+        commands = [dosbox.Command("SPANDEMO.EXE", case_environment(1, None, rate, f"RATE{rate}.PCX"))
+                    for rate in DOS_ONLY_RATES]
+        keep = os.path.join(root, "rates-run")
+        for rate, result in zip(DOS_ONLY_RATES, dosbox.run(drive, commands, keep=keep)):
+            status, _ = native_run(spandemo, native, case_environment(1, None, rate, f"rate{rate}.png"))
+            if status != 0:
+                failures.append(f"SPANDEMO_RATE={rate}: native status {status}, expected 0")
+            if (result.status, result.stderr) != (2, DOS_RATE_LINE.format(rate)):
+                failures.append(f"SPANDEMO_RATE={rate}: DOS status {result.status} {result.stderr!r}")
+            if os.path.exists(dosbox.drive_file(keep, f"RATE{rate}.PCX")):
+                failures.append(f"SPANDEMO_RATE={rate}: a screenshot was written")
+
+        failures += check_machines(root, data_dir, exe, native, spandemo)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     for failure in failures:
         print(failure)
-    print(f"{len(SCREENSHOT_CASES)} screenshot cases, {2 + len(BAD_SETTINGS)} refusals: "
-          f"{'FAILED' if failures else 'all as the native demo'}")
+    print(f"{len(SCREENSHOT_CASES)} screenshot cases, {2 + len(BAD_SETTINGS)} refusals, "
+          f"{len(DOS_ONLY_RATES)} paces and {len(NO_VGA_MACHINES)} machines refused on DOS alone, "
+          f"{PLAIN_VGA_MACHINE}: {'FAILED' if failures else 'all as expected'}")
     return 1 if failures else 0
 
 
