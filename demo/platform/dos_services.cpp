@@ -1,6 +1,7 @@
 // The display and input services on the PC itself: int 10h for the modes, ports 3C8h and 3C9h for
-// the palette, the mouse driver and the BIOS keyboard; port 3DAh for a paced run's vertical retrace. The host hooks run just before the calls they
-// precede, as over the emulated PC; a scripted run's answers stand in for the driver's and the keyboard's.
+// the palette, the mouse driver, the BIOS keyboard, and port 3DAh for a paced run's vertical retrace.
+// The host hooks run just before the calls they precede, as over the emulated PC; a scripted run's
+// answers stand in for the driver's and the keyboard's.
 #include <cstring>
 
 #include "demo/platform/dos_devices.h"
