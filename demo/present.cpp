@@ -1,8 +1,6 @@
 // Frame presentation: one block copy per span from its source into the display frame.
 #include "demo/present.h"
 
-#include <cstring>  // Required for: std::memcpy()
-
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
 
@@ -12,18 +10,18 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
   if (n >= 16) {
     if (n > 32) {
       int32_t done = 0;
-      for (; done + 32 < n; done += 32) std::memcpy(to + done, from + done, 32);
-      std::memcpy(to + n - 32, from + n - 32, 32);
+      for (; done + 32 < n; done += 32) __builtin_memcpy(to + done, from + done, 32);
+      __builtin_memcpy(to + n - 32, from + n - 32, 32);
       return;
     }
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
+    __builtin_memcpy(to, from, 16);
+    __builtin_memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
+    __builtin_memcpy(to, from, 8);
+    __builtin_memcpy(to + n - 8, from + n - 8, 8);
   } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + n - 4, from + n - 4, 4);
   } else {
     // 1 to 3 bytes: the first, the middle and the last, some of them the same byte.
     to[0] = from[0];
@@ -36,21 +34,21 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
 // beyond it: 32-byte moves while they fit, then one move of each of 16, 8, 4, 2 and 1 bytes the rest holds.
 static inline void copy_span_bytes_once(uint8_t* to, const uint8_t* from, int32_t n) {
   int32_t done = 0;
-  for (; done + 32 <= n; done += 32) std::memcpy(to + done, from + done, 32);
+  for (; done + 32 <= n; done += 32) __builtin_memcpy(to + done, from + done, 32);
   if (n & 16) {
-    std::memcpy(to + done, from + done, 16);
+    __builtin_memcpy(to + done, from + done, 16);
     done += 16;
   }
   if (n & 8) {
-    std::memcpy(to + done, from + done, 8);
+    __builtin_memcpy(to + done, from + done, 8);
     done += 8;
   }
   if (n & 4) {
-    std::memcpy(to + done, from + done, 4);
+    __builtin_memcpy(to + done, from + done, 4);
     done += 4;
   }
   if (n & 2) {
-    std::memcpy(to + done, from + done, 2);
+    __builtin_memcpy(to + done, from + done, 2);
     done += 2;
   }
   if (n & 1) to[done] = from[done];
@@ -79,7 +77,7 @@ void present_frame() {
       if (EACH_BYTE_ONCE) {
         copy_span_bytes_once(line_start + covered, from, n);
       } else if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
-        std::memcpy(line_start + covered, from, SHORT_SPAN);
+        __builtin_memcpy(line_start + covered, from, SHORT_SPAN);
       } else {
         copy_span_bytes(line_start + covered, from, n);
       }
