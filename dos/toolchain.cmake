@@ -20,6 +20,12 @@ set(dos_flags "--target=i386-unknown-none -m32 -march=i386 -ffreestanding -fno-p
 -isystem ${CMAKE_CURRENT_LIST_DIR}/libc/include -isystem ${dos_clang_resource}/include")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${dos_flags} -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+# -O3 for the optimised build types (the compiler's own defaults, -O2, would follow any _INIT flags and
+# win): the sprite walk and the span insertion gain most from it on a 386.
+foreach(language C CXX)
+  set(CMAKE_${language}_FLAGS_RELEASE "-O3 -DNDEBUG" CACHE STRING "Flags for the DOS build's Release type")
+  set(CMAKE_${language}_FLAGS_RELWITHDEBINFO "-O3 -g -DNDEBUG" CACHE STRING "Flags for the DOS build's RelWithDebInfo type")
+endforeach()
 
 # ld.lld links an ELF whose load addresses are the EXE file (dos/program.ld writes the MZ header); the objects, then the libraries, then
 # clang's builtins for 64-bit division and the like.
