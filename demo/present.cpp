@@ -3,6 +3,7 @@
 
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
+#include "demo/span_copy.h"
 
 // Moves `n` bytes (1 to SCREEN_WIDTH) with fixed-size moves that read and write only the span's own bytes:
 // two overlapping moves cover every length from one size to twice that size.
@@ -30,32 +31,8 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
   }
 }
 
-// Moves `n` bytes (1 to SCREEN_WIDTH) storing each byte of the destination once, in order, and nothing
-// beyond it: 32-byte moves while they fit, then one move of each of 16, 8, 4, 2 and 1 bytes the rest holds.
-static inline void copy_span_bytes_once(uint8_t* to, const uint8_t* from, int32_t n) {
-  int32_t done = 0;
-  for (; done + 32 <= n; done += 32) __builtin_memcpy(to + done, from + done, 32);
-  if (n & 16) {
-    __builtin_memcpy(to + done, from + done, 16);
-    done += 16;
-  }
-  if (n & 8) {
-    __builtin_memcpy(to + done, from + done, 8);
-    done += 8;
-  }
-  if (n & 4) {
-    __builtin_memcpy(to + done, from + done, 4);
-    done += 4;
-  }
-  if (n & 2) {
-    __builtin_memcpy(to + done, from + done, 2);
-    done += 2;
-  }
-  if (n & 1) to[done] = from[done];
-}
-
 // Where display_frame is video memory (the DOS build), every store crosses the bus and a byte stored
-// twice can show a wrong colour for a moment: there each byte is stored once. Elsewhere the faster moves
+// twice can show a wrong colour for a moment: there each byte is stored once (demo/span_copy.h). Elsewhere the faster moves
 // below store some bytes twice, with the same final frame.
 #if defined(PRESENT_EACH_BYTE_ONCE)
 constexpr bool EACH_BYTE_ONCE = true;
@@ -75,7 +52,7 @@ void present_frame() {
       const int32_t n = span->length;
       const uint8_t* from = span->source;
       if (EACH_BYTE_ONCE) {
-        copy_span_bytes_once(line_start + covered, from, n);
+        copy_span_once(line_start + covered, from, n);
       } else if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
         __builtin_memcpy(line_start + covered, from, SHORT_SPAN);
       } else {
