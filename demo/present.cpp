@@ -41,19 +41,28 @@ constexpr bool EACH_BYTE_ONCE = false;
 #endif
 
 // Copies each line's spans until they reach SCREEN_WIDTH; entries behind that span are not read.
-// A short span whose line has room behind it is moved as one fixed SHORT_SPAN-byte block, reading into
-// its source's padding: the bytes written past its end belong to the spans after it, which overwrite them.
+// Each byte once: the spans of a line are copied one after the other, the destination running on.
+// Otherwise a short span whose line has room behind it is moved as one fixed SHORT_SPAN-byte block,
+// reading into its source's padding: the bytes written past its end belong to the spans after it, which
+// overwrite them.
 void present_frame() {
   uint8_t* line_start = display_frame;
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const Span* span = span_buffer.lines[y]->spans;
+    if (EACH_BYTE_ONCE) {
+      uint8_t* to = line_start;
+      line_start += SCREEN_WIDTH;
+      while (to < line_start) {
+        to = copy_span_once(to, span->source, span->length);
+        ++span;
+      }
+      continue;
+    }
     int32_t covered = 0;
     while (covered < SCREEN_WIDTH) {
       const int32_t n = span->length;
       const uint8_t* from = span->source;
-      if (EACH_BYTE_ONCE) {
-        copy_span_once(line_start + covered, from, n);
-      } else if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
+      if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
         __builtin_memcpy(line_start + covered, from, SHORT_SPAN);
       } else {
         copy_span_bytes(line_start + covered, from, n);

@@ -14,9 +14,9 @@
 #endif
 
 // Copies `n` bytes (at least 1) front to back: n / 4 four-byte moves, then the 0 to 3 bytes left, one
-// at a time. On the bare 386 build the same moves are rep movsd and rep movsb (the direction flag is
-// clear, as the calling convention keeps it).
-inline void copy_span_once(uint8_t* to, const uint8_t* from, int32_t n) {
+// at a time; returns to + n. On the bare 386 build the same moves are rep movsd and rep movsb (the
+// direction flag is clear, as the calling convention keeps it).
+inline uint8_t* copy_span_once(uint8_t* to, const uint8_t* from, int32_t n) {
 #if defined(__i386__) && !__STDC_HOSTED__
   uint32_t count = static_cast<uint32_t>(n) >> 2;
   __asm__ volatile(
@@ -26,9 +26,11 @@ inline void copy_span_once(uint8_t* to, const uint8_t* from, int32_t n) {
       : "+D"(to), "+S"(from), "+c"(count)
       : "r"(static_cast<uint32_t>(n) & 3u)
       : "memory");
+  return to;
 #else
   int32_t done = 0;
   for (; done + 4 <= n; done += 4) SPAN_COPY_STORE_WORD(to + done, from + done);
   for (; done < n; ++done) SPAN_COPY_STORE_BYTE(to + done, from + done);
+  return to + n;
 #endif
 }

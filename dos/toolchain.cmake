@@ -14,10 +14,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # The C library's headers first; clang's own freestanding headers (stdint.h, stddef.h, stdarg.h) behind
 # them for whatever the C library does not provide. Loops are not aligned: a 386 has no fetch line to
-# align for, and the padding NOPs in front of an inner loop would run on every entry.
+# align for, and the padding NOPs in front of an inner loop would run on every entry. No frame pointer:
+# ebp is the seventh register the span insertion's loops need.
 execute_process(COMMAND clang -print-resource-dir OUTPUT_VARIABLE dos_clang_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(dos_flags "--target=i386-unknown-none -m32 -march=i386 -ffreestanding -fno-pic -nostdlib -nostdinc \
--fno-stack-protector -ffunction-sections -fdata-sections -falign-loops=1 \
+-fno-stack-protector -ffunction-sections -fdata-sections -falign-loops=1 -fomit-frame-pointer \
 -isystem ${CMAKE_CURRENT_LIST_DIR}/libc/include -isystem ${dos_clang_resource}/include")
 set(CMAKE_C_FLAGS_INIT "${dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${dos_flags} -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics")
