@@ -57,6 +57,7 @@ inline void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* sou
 
 #if defined(__i386__) && !__STDC_HOSTED__
 // The bare 386 build copies span records with movsd, two a span, in loops of six or seven instructions.
+static_assert(sizeof(Span) == 8, "a span record is two dwords");
 
 // Copies the spans from `*read` to `*write` while `*covered` (the pixel at which the span at *read
 // starts) is below `bound`, at least one; both pointers and *covered end behind the last span copied.
