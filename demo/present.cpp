@@ -1,10 +1,9 @@
 // Frame presentation: one block copy per span from its source into the display frame.
 #include "demo/present.h"
 
-#include <cstring>  // Required for: std::memcpy()
-
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
+#include "demo/span_copy.h"
 
 // Moves `n` bytes (1 to SCREEN_WIDTH) with fixed-size moves that read and write only the span's own bytes:
 // two overlapping moves cover every length from one size to twice that size.
@@ -12,18 +11,18 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
   if (n >= 16) {
     if (n > 32) {
       int32_t done = 0;
-      for (; done + 32 < n; done += 32) std::memcpy(to + done, from + done, 32);
-      std::memcpy(to + n - 32, from + n - 32, 32);
+      for (; done + 32 < n; done += 32) __builtin_memcpy(to + done, from + done, 32);
+      __builtin_memcpy(to + n - 32, from + n - 32, 32);
       return;
     }
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
+    __builtin_memcpy(to, from, 16);
+    __builtin_memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
+    __builtin_memcpy(to, from, 8);
+    __builtin_memcpy(to + n - 8, from + n - 8, 8);
   } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + n - 4, from + n - 4, 4);
   } else {
     // 1 to 3 bytes: the first, the middle and the last, some of them the same byte.
     to[0] = from[0];
@@ -32,32 +31,8 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
   }
 }
 
-// Moves `n` bytes (1 to SCREEN_WIDTH) storing each byte of the destination once, in order, and nothing
-// beyond it: 32-byte moves while they fit, then one move of each of 16, 8, 4, 2 and 1 bytes the rest holds.
-static inline void copy_span_bytes_once(uint8_t* to, const uint8_t* from, int32_t n) {
-  int32_t done = 0;
-  for (; done + 32 <= n; done += 32) std::memcpy(to + done, from + done, 32);
-  if (n & 16) {
-    std::memcpy(to + done, from + done, 16);
-    done += 16;
-  }
-  if (n & 8) {
-    std::memcpy(to + done, from + done, 8);
-    done += 8;
-  }
-  if (n & 4) {
-    std::memcpy(to + done, from + done, 4);
-    done += 4;
-  }
-  if (n & 2) {
-    std::memcpy(to + done, from + done, 2);
-    done += 2;
-  }
-  if (n & 1) to[done] = from[done];
-}
-
 // Where display_frame is video memory (the DOS build), every store crosses the bus and a byte stored
-// twice can show a wrong colour for a moment: there each byte is stored once. Elsewhere the faster moves
+// twice can show a wrong colour for a moment: there each byte is stored once (demo/span_copy.h). Elsewhere the faster moves
 // below store some bytes twice, with the same final frame.
 #if defined(PRESENT_EACH_BYTE_ONCE)
 constexpr bool EACH_BYTE_ONCE = true;
@@ -66,20 +41,29 @@ constexpr bool EACH_BYTE_ONCE = false;
 #endif
 
 // Copies each line's spans until they reach SCREEN_WIDTH; entries behind that span are not read.
-// A short span whose line has room behind it is moved as one fixed SHORT_SPAN-byte block, reading into
-// its source's padding: the bytes written past its end belong to the spans after it, which overwrite them.
+// Each byte once: the spans of a line are copied one after the other, the destination running on.
+// Otherwise a short span whose line has room behind it is moved as one fixed SHORT_SPAN-byte block,
+// reading into its source's padding: the bytes written past its end belong to the spans after it, which
+// overwrite them.
 void present_frame() {
   uint8_t* line_start = display_frame;
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const Span* span = span_buffer.lines[y]->spans;
+    if (EACH_BYTE_ONCE) {
+      uint8_t* to = line_start;
+      line_start += SCREEN_WIDTH;
+      while (to < line_start) {
+        to = copy_span_once(to, span->source, span->length);
+        ++span;
+      }
+      continue;
+    }
     int32_t covered = 0;
     while (covered < SCREEN_WIDTH) {
       const int32_t n = span->length;
       const uint8_t* from = span->source;
-      if (EACH_BYTE_ONCE) {
-        copy_span_bytes_once(line_start + covered, from, n);
-      } else if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
-        std::memcpy(line_start + covered, from, SHORT_SPAN);
+      if (n <= SHORT_SPAN && covered + SHORT_SPAN <= SCREEN_WIDTH) {
+        __builtin_memcpy(line_start + covered, from, SHORT_SPAN);
       } else {
         copy_span_bytes(line_start + covered, from, n);
       }

@@ -55,8 +55,87 @@ inline void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* sou
 
 // Insertion is defined here so that the drawing loops can inline it.
 
+#if defined(__i386__) && !__STDC_HOSTED__
+// The bare 386 build copies span records with movsd, two a span, in loops of six or seven instructions.
+static_assert(sizeof(Span) == 8, "a span record is two dwords");
+
+// Copies the spans from `*read` to `*write` while `*covered` (the pixel at which the span at *read
+// starts) is below `bound`, at least one; both pointers and *covered end behind the last span copied.
+inline void span_copy_until(const Span** read, Span** write, int32_t* covered, int32_t bound) {
+  int32_t length;
+  __asm__ volatile(
+      "1:\n\t"
+      "movswl (%%esi), %[length]\n\t"
+      "addl %[length], %[covered]\n\t"
+      "movsl\n\t"
+      "movsl\n\t"
+      "cmpl %[bound], %[covered]\n\t"
+      "jl 1b"
+      : "+S"(*read), "+D"(*write), [covered] "+r"(*covered), [length] "=&r"(length)
+      : [bound] "rm"(bound)
+      : "cc", "memory");
+}
+
+// The same while `*room` spans may still be written, as many as are copied coming off it.
+inline void span_copy_until_within(const Span** read, Span** write, int32_t* covered, int32_t bound,
+                                   uint32_t* room) {
+  int32_t length;
+  __asm__ volatile(
+      "jecxz 2f\n"
+      "1:\n\t"
+      "movswl (%%esi), %[length]\n\t"
+      "addl %[length], %[covered]\n\t"
+      "movsl\n\t"
+      "movsl\n\t"
+      "cmpl %[bound], %[covered]\n\t"
+      "jge 3f\n\t"
+      "loop 1b\n"
+      "2:\n\t"
+      "jmp 4f\n"
+      "3:\n\t"
+      "decl %%ecx\n"
+      "4:"
+      : "+S"(*read), "+D"(*write), "+c"(*room), [covered] "+r"(*covered), [length] "=&r"(length)
+      : [bound] "rm"(bound)
+      : "cc", "memory");
+}
+#endif
+
 // Builds into `rebuilt` the list `old` with the span from `source` laid over pixels start to end - 1;
 // false, as soon as it is known, when the result would need more than MAX_SPANS spans.
+// The old spans that start left of the new one are copied without a test of room: the rebuilt list
+// grows with the old one there, and each of them lies in the old list, as it starts left of start < 320.
+#if defined(__i386__) && !__STDC_HOSTED__
+inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
+  const Span* read = old;  // the old span that starts at covered
+  Span* write = rebuilt;   // the next entry of the rebuilt list
+  int32_t covered = 0;
+
+  // Old spans that start left of the new one, the last cut to end at its start.
+  if (covered < start) {
+    span_copy_until(&read, &write, &covered, start);
+    write[-1].length = static_cast<int16_t>(write[-1].length - (covered - start));
+    if (write == rebuilt + MAX_SPANS) return false;
+  }
+  *write++ = Span{static_cast<int16_t>(end - start), source};
+  if (end == SCREEN_WIDTH) return true;
+
+  // Pass over the old spans that end at or before `end`; read then holds the one running across it.
+  while (covered <= end) covered += (read++)->length;
+  --read;
+  if (write == rebuilt + MAX_SPANS) return false;
+  *write++ = Span{static_cast<int16_t>(covered - end), read->source + (end - (covered - read->length))};
+  ++read;
+
+  // The old spans that begin after it, unchanged, while there is room for them.
+  if (covered < SCREEN_WIDTH) {
+    uint32_t room = static_cast<uint32_t>(rebuilt + MAX_SPANS - write);
+    span_copy_until_within(&read, &write, &covered, SCREEN_WIDTH, &room);
+    return covered >= SCREEN_WIDTH;
+  }
+  return true;
+}
+#else
 inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
   int p = 0;            // write position in the rebuilt list
   int q = 0;            // read position in the old list
@@ -64,7 +143,6 @@ inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int
 
   // Old spans that start left of the new one, the last cut to end at its start.
   while (covered < start) {
-    if (p == MAX_SPANS) return false;
     covered += old[q].length;
     rebuilt[p++] = old[q++];
   }
@@ -90,6 +168,7 @@ inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int
   }
   return true;
 }
+#endif
 
 // Clips the span, rebuilds line y into the scratch list around it and exchanges the two lists.
 inline void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* source) {

@@ -13,17 +13,29 @@ typedef uint32_t __attribute__((may_alias, aligned(1))) LooseWord;  // a word at
 typedef uint32_t __attribute__((may_alias)) Word;                   // a word at a multiple of 4
 constexpr uintptr_t WORD_MASK = sizeof(Word) - 1;
 
+// Every store of a copy or fill goes through these two; a test may define them to count the stores.
+#ifndef LIBC_STORE_WORD
+#define LIBC_STORE_WORD(to, word) (*reinterpret_cast<Word*>(to) = (word))
+#endif
+#ifndef LIBC_STORE_BYTE
+#define LIBC_STORE_BYTE(to, byte) (*(to) = (byte))
+#endif
+
 // Copies front to back: bytes up to a word boundary of the destination, then words, then the last bytes.
 void copy_forward(uint8_t* to, const uint8_t* from, size_t size) {
   while (size > 0 && (reinterpret_cast<uintptr_t>(to) & WORD_MASK) != 0) {
-    *to++ = *from++;
+    LIBC_STORE_BYTE(to, *from);
+    ++to;
+    ++from;
     --size;
   }
   for (; size >= sizeof(Word); size -= sizeof(Word), to += sizeof(Word), from += sizeof(Word)) {
-    *reinterpret_cast<Word*>(to) = *reinterpret_cast<const LooseWord*>(from);
+    LIBC_STORE_WORD(to, *reinterpret_cast<const LooseWord*>(from));
   }
   while (size > 0) {
-    *to++ = *from++;
+    LIBC_STORE_BYTE(to, *from);
+    ++to;
+    ++from;
     --size;
   }
 }
@@ -33,16 +45,20 @@ void copy_backward(uint8_t* to, const uint8_t* from, size_t size) {
   to += size;
   from += size;
   while (size > 0 && (reinterpret_cast<uintptr_t>(to) & WORD_MASK) != 0) {
-    *--to = *--from;
+    --to;
+    --from;
+    LIBC_STORE_BYTE(to, *from);
     --size;
   }
   for (; size >= sizeof(Word); size -= sizeof(Word)) {
     to -= sizeof(Word);
     from -= sizeof(Word);
-    *reinterpret_cast<Word*>(to) = *reinterpret_cast<const LooseWord*>(from);
+    LIBC_STORE_WORD(to, *reinterpret_cast<const LooseWord*>(from));
   }
   while (size > 0) {
-    *--to = *--from;
+    --to;
+    --from;
+    LIBC_STORE_BYTE(to, *from);
     --size;
   }
 }
@@ -105,15 +121,17 @@ void* LIBC_NAME(memset)(void* to, int value, size_t size) {
   uint8_t* destination = static_cast<uint8_t*>(to);
   const uint8_t byte = static_cast<uint8_t>(value);
   while (size > 0 && (reinterpret_cast<uintptr_t>(destination) & WORD_MASK) != 0) {
-    *destination++ = byte;
+    LIBC_STORE_BYTE(destination, byte);
+    ++destination;
     --size;
   }
   const Word word = byte * 0x01010101u;
   for (; size >= sizeof(Word); size -= sizeof(Word), destination += sizeof(Word)) {
-    *reinterpret_cast<Word*>(destination) = word;
+    LIBC_STORE_WORD(destination, word);
   }
   while (size > 0) {
-    *destination++ = byte;
+    LIBC_STORE_BYTE(destination, byte);
+    ++destination;
     --size;
   }
   return to;

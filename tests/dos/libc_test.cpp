@@ -7,6 +7,45 @@
 #include <cstdio>
 #include <cstring>
 
+#include <vector>
+
+// Every store of the DOS copies and fills is counted per byte of the watched block, then made.
+namespace {
+
+struct StoreTally {
+  const unsigned char* base = nullptr;
+  size_t size = 0;
+  std::vector<int> counts;
+  size_t strays = 0;  // stores outside the block while it is watched
+};
+
+StoreTally store_tally;
+
+void libc_store(unsigned char* to, const void* value, size_t size) {
+  if (store_tally.base != nullptr) {
+    for (size_t i = 0; i < size; ++i) {
+      if (to + i >= store_tally.base && to + i < store_tally.base + store_tally.size) {
+        ++store_tally.counts[static_cast<size_t>(to + i - store_tally.base)];
+      } else {
+        ++store_tally.strays;
+      }
+    }
+  }
+  std::memcpy(to, value, size);
+}
+
+}  // namespace
+
+#define LIBC_STORE_WORD(to, word)            \
+  do {                                       \
+    const uint32_t stored_word = (word);     \
+    libc_store((to), &stored_word, 4);       \
+  } while (false)
+#define LIBC_STORE_BYTE(to, byte)                                        \
+  do {                                                                   \
+    const unsigned char stored_byte = static_cast<unsigned char>(byte); \
+    libc_store((to), &stored_byte, 1);                                   \
+  } while (false)
 #define LIBC_NAME(name) dos_##name
 #include "dos/libc/format.cpp"
 #include "dos/libc/names.cpp"
@@ -102,6 +141,40 @@ TEST(DosMemory, CopyAndFillTouchOnlyTheirBytes) {
       }
       dos_memset(block + to, 0x11, size);
       for (size_t i = 0; i < sizeof block; ++i) ASSERT_EQ(block[i], i >= to && i < to + size ? 0x11 : 0xEE);
+    }
+  }
+}
+
+// memcpy, memmove either way over overlapping bytes, and memset store each destination byte once and no
+// other byte: video memory must see no byte twice. A move onto its own bytes stores nothing.
+TEST(DosMemory, CopiesAndFillsStoreEachDestinationByteOnce) {
+  struct Call {
+    const char* name;
+    void (*call)(unsigned char* block, size_t to, size_t from, size_t size);
+  };
+  const Call calls[] = {
+      {"memcpy", [](unsigned char* b, size_t to, size_t from, size_t size) { dos_memcpy(b + to, b + 64 + from, size); }},
+      {"memmove", [](unsigned char* b, size_t to, size_t from, size_t size) { dos_memmove(b + to, b + from, size); }},
+      {"memset", [](unsigned char* b, size_t to, size_t, size_t size) { dos_memset(b + to, 0x5A, size); }},
+  };
+  for (const Call& c : calls) {
+    for (size_t from = 0; from < 12; ++from) {
+      for (size_t to = 0; to < 12; ++to) {
+        for (size_t size = 0; size <= 45; ++size) {
+          unsigned char block[128];
+          for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+          store_tally = StoreTally{block, sizeof block, std::vector<int>(sizeof block, 0), 0};
+          c.call(block, to, from, size);
+          const StoreTally seen = store_tally;
+          store_tally = StoreTally{};
+          const bool in_place = c.call == calls[1].call && to == from;
+          for (size_t i = 0; i < sizeof block; ++i) {
+            ASSERT_EQ(seen.counts[i], i >= to && i < to + size && !in_place ? 1 : 0)
+                << c.name << " to " << to << " from " << from << " size " << size << ": stores to byte " << i;
+          }
+          ASSERT_EQ(seen.strays, 0u) << c.name << " to " << to << " from " << from << " size " << size;
+        }
+      }
     }
   }
 }
