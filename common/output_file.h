@@ -55,12 +55,8 @@ bool output_commit(OutputFile* output);
 // The cause of the output's failure as every program's message gives it after "cannot create" or
 // "cannot write", into `cause` (`capacity` bytes): `the folder "locked" is not writable` (or "is on a
 // read-only file system") when the folder refused the file, naming the current folder by its path for a
-// name without one; otherwise system_error_words(error). Control bytes in the folder show as '?'.
+// name without one; otherwise the system's words for `error`. Control bytes in the folder show as '?'.
 void describe_output_cause(const OutputFile* output, char* cause, size_t capacity);
-
-// The system's words for `error` as the programs' messages give them after "cannot open" or "cannot
-// create": strerror's, and on DOS for ENOTDOSNAME (a name DOS would change) the rule of DOS's names.
-const char* system_error_words(int error);
 
 // The cause for a folder that refused a file: `the folder "FOLDER" is not writable`, or "is on a
 // read-only file system" when `error` is EROFS; control bytes in the folder show as '?'.

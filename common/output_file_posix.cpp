@@ -356,12 +356,10 @@ bool output_commit(OutputFile* output) {
   return true;
 }
 
-const char* system_error_words(int error) { return std::strerror(error); }
-
 void describe_output_cause(const OutputFile* output, char* cause, size_t capacity) {
   if (capacity == 0) return;
   if (!output->folder_refused) {
-    std::snprintf(cause, capacity, "%s", system_error_words(output->error));
+    std::snprintf(cause, capacity, "%s", std::strerror(output->error));
     return;
   }
   char folder[OUTPUT_PATH_CAPACITY];

@@ -15,7 +15,7 @@ void describe_refusal(const Refusal* refusal, char* text, int capacity) {
     case REFUSAL_NONE:
       break;
     case REFUSAL_CANNOT_OPEN:
-      snprintf(text, size, "cannot open: %s", refusal->cause != nullptr ? refusal->cause : strerror(refusal->error));
+      snprintf(text, size, "cannot open: %s", strerror(refusal->error));
       break;
     case REFUSAL_IS_FOLDER:
       snprintf(text, size, "is a folder");

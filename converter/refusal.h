@@ -30,8 +30,7 @@ struct Refusal {
   uint32_t runs;    // how many runs that row needs
   int error;        // the system's error number, for the kinds that open, read, create or write a file
   const char* cause;  // for the output's two kinds: the output writer's words for the cause
-                      // (describe_output_cause); for REFUSAL_CANNOT_OPEN, system_error_words(error);
-                      // or null for strerror's words for `error`
+                      // (describe_output_cause), or null for the system's words for `error`
 };
 
 // Room for the longest text describe_refusal writes, a cause that names a folder included.

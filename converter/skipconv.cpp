@@ -211,10 +211,7 @@ static int convert(int argc, char** argv) {
   PcxFindings findings = {};
   IndexedImage image = read_pcx(picture_name, &refusal, &findings);
   warn_about_header(&findings, shown_picture);
-  if (image.pixels == nullptr) {
-    if (refusal.kind == REFUSAL_CANNOT_OPEN) refusal.cause = system_error_words(refusal.error);
-    return file_error(&refusal, shown_picture);
-  }
+  if (image.pixels == nullptr) return file_error(&refusal, shown_picture);
   warn_about_picture(&findings, &image, shown_picture);
 
   if (!check_row_runs(image.pixels, image.width, image.height, &refusal)) {

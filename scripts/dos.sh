@@ -11,7 +11,8 @@ scripts/deps.sh dos
 jobs=$(nproc)
 scripts/demo_data.sh
 
-cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=dos/toolchain.cmake >/dev/null
+# Configured anew each time, so that a folder made before the toolchain file changed takes its flags.
+cmake --fresh -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=dos/toolchain.cmake >/dev/null
 cmake --build build-dos -j "$jobs"
 for name in sprite.bin back.bin palette.bin; do
   cp build-data/data/"$name" build-dos/"${name^^}"

@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dos/libc/names.h"
+
 #ifndef LIBC_NAME
 #define LIBC_NAME(name) name
 #endif
@@ -63,7 +65,7 @@ void copy_backward(uint8_t* to, const uint8_t* from, size_t size) {
   }
 }
 
-// Linux's words for the error numbers the programs meet, by number.
+// Linux's words for the error numbers the programs meet, by number, and the words of this library's own.
 struct ErrorText {
   int error;
   const char* text;
@@ -93,6 +95,7 @@ constexpr ErrorText ERROR_TEXTS[] = {
     {34, "Numerical result out of range"},
     {36, "File name too long"},
     {38, "Function not implemented"},
+    {160, NOT_DOS_NAME_TEXT},  // ENOTDOSNAME, this library's own
 };
 
 char unknown_error[32];  // "Unknown error N" for a number without words

@@ -184,6 +184,8 @@ TEST(DosStrings, ErrorWordsAreLinuxs) {
                         ENOTDIR, EISDIR, EINVAL, EMFILE, EFBIG, ENOSPC, ESPIPE, EROFS,  EPIPE,  ERANGE, ENAMETOOLONG,
                         ENOSYS, 200};
   for (const int error : errors) EXPECT_STREQ(dos_strerror(error), std::strerror(error)) << error;
+  // The library's own number, for a name DOS would change, has the rule for words (160, ENOTDOSNAME).
+  EXPECT_STREQ(dos_strerror(160), NOT_DOS_NAME_TEXT);
   EXPECT_EQ(dos_strcmp("abc", "abd"), -1);
   EXPECT_EQ(dos_strcmp("abc", "abc"), 0);
   EXPECT_EQ(dos_strcmp("ab", "abc"), -1);
