@@ -86,6 +86,14 @@ void xms(GuardState* state, RealRegisters* registers) {
   if ((registers->eax & 0xFFFF) != 1 && state->failed++ == 0) state->first_failed = function | (registers->ebx & 0xFF) << 16;
 }
 
+// An XMS function on the block: lock (0Ch), unlock (0Dh) or free (0Ah).
+void xms_on_block(GuardState* state, uint32_t function) {
+  RealRegisters registers = {};
+  registers.eax = function << 8;
+  registers.edx = state->xms_handle;
+  xms(state, &registers);
+}
+
 // One XMS move of PIECE_BYTES between the transfer buffer and the block, its record in the buffer's end.
 void xms_move(GuardState* state, bool to_block) {
   uint8_t* record = transfer_buffer + TRANSFER_BYTES - 16;
@@ -151,6 +159,18 @@ __attribute__((noinline)) void sweep(GuardState* state, uint32_t level) {
   frame[FRAME_BYTES - 1] = frame[0];
 }
 
+// Int 21h function AH (3Ch create, 41h remove) on the file's name, put in the transfer buffer.
+RealRegisters call_on_name(uint32_t function) {
+  static const char NAME[] = "GUARD.TMP";
+  for (uint32_t i = 0; i < sizeof NAME; ++i) transfer_buffer[i] = static_cast<uint8_t>(NAME[i]);
+  RealRegisters registers = {};
+  registers.eax = function << 8;
+  registers.edx = real_offset(transfer_buffer);
+  registers.ds = real_segment(transfer_buffer);
+  real_interrupt(0x21, &registers);
+  return registers;
+}
+
 }  // namespace
 
 extern "C" int dos_start() {
@@ -159,13 +179,7 @@ extern "C" int dos_start() {
   uint8_t* volatile kept = ballast;
   (void)kept;
   // The file the int 21h calls use; made before the pattern, as the name lives in the transfer buffer.
-  static const char NAME[] = "GUARD.TMP";
-  for (uint32_t i = 0; i < sizeof NAME; ++i) transfer_buffer[i] = static_cast<uint8_t>(NAME[i]);
-  RealRegisters create = {};
-  create.eax = 0x3C00;
-  create.edx = real_offset(transfer_buffer);
-  create.ds = real_segment(transfer_buffer);
-  real_interrupt(0x21, &create);
+  RealRegisters create = call_on_name(0x3C);
   if ((create.flags & CARRY_FLAG) != 0) {
     say("guard: cannot create GUARD.TMP\r\n");
     dos_exit(2);
@@ -177,14 +191,8 @@ extern "C" int dos_start() {
     allocate.edx = XMS_KILOBYTES;
     xms(&state, &allocate);
     state.xms_handle = static_cast<uint16_t>(allocate.edx);
-    RealRegisters lock = {};
-    lock.eax = 0x0C00;
-    lock.edx = state.xms_handle;
-    xms(&state, &lock);
-    RealRegisters unlock = {};
-    unlock.eax = 0x0D00;
-    unlock.edx = state.xms_handle;
-    xms(&state, &unlock);
+    xms_on_block(&state, 0x0C);
+    xms_on_block(&state, 0x0D);
   }
 
   fill(dos_bss_start, dos_bss_end);
@@ -202,22 +210,12 @@ extern "C" int dos_start() {
   const uint32_t heap_changed = changed(dos_heap_start, dos_heap_end, &heap_first);
   if (bss_changed == 0 && heap_changed != 0) first = heap_first;
 
-  if (state.xms_handle != 0) {
-    RealRegisters release = {};
-    release.eax = 0x0A00;
-    release.edx = state.xms_handle;
-    xms(&state, &release);
-  }
+  if (state.xms_handle != 0) xms_on_block(&state, 0x0A);
   RealRegisters close = {};
   close.eax = 0x3E00;
   close.ebx = state.file;
   real_interrupt(0x21, &close);
-  for (uint32_t i = 0; i < sizeof NAME; ++i) transfer_buffer[i] = static_cast<uint8_t>(NAME[i]);
-  RealRegisters remove = {};
-  remove.eax = 0x4100;
-  remove.edx = real_offset(transfer_buffer);
-  remove.ds = real_segment(transfer_buffer);
-  real_interrupt(0x21, &remove);
+  call_on_name(0x41);
 
   char digits[3][12];
   say("guard: ");
