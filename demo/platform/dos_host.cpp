@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "common/output_file.h"
-#include "common/shown_name.h"
 #include "demo/platform/dos_devices.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/screenshot.h"
@@ -18,8 +17,6 @@
 DosHost dos_host;
 
 namespace {
-
-constexpr int QUOTED_VALUE_CAPACITY = 64;  // bytes of a refused value repeated in a message
 
 // Puts the screenshot's failure at `step` in dos_host.message, unless one is there already.
 void report_screenshot_failure(const char* step, const char* cause) {
@@ -67,8 +64,7 @@ void dos_host_mouse_call(const HostSettings* settings) {
 }
 
 // The machine is checked first, as the start-up checks the CPU: without a VGA nothing is read, created or
-// switched. The pace waits for retrace starts, so it is at most their rate. No GIF encoder is linked: a
-// recording is refused as a file that cannot be created.
+// switched. No GIF encoder is linked: a recording is refused as a file that cannot be created.
 int host_open() {
   if (dos_host.open) host_close();
   std::memset(&dos_host, 0, sizeof dos_host);
@@ -78,15 +74,6 @@ int host_open() {
   }
   const int status = host_read_settings(&dos_host.settings, dos_host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
-  if (dos_host.settings.rate > RETRACES_PER_SECOND) {
-    char quoted[QUOTED_VALUE_CAPACITY];
-    show_name(std::getenv("SPANDEMO_RATE"), quoted, sizeof quoted);
-    std::snprintf(dos_host.message, HOST_MESSAGE_CAPACITY,
-                  "SPANDEMO_RATE: \"%s\" is not a number of passes per second from %u to %u, or \"max\": "
-                  "on DOS the display refreshes %u times a second",
-                  quoted, RATE_MIN, RETRACES_PER_SECOND, RETRACES_PER_SECOND);
-    return HOST_BAD_SETTING;
-  }
   if (dos_host.settings.record) {
     format_output_failure("SPANDEMO_RECORD", dos_host.settings.record_path, "create", "recordings are not made here",
                           dos_host.message, HOST_MESSAGE_CAPACITY);

@@ -55,15 +55,15 @@ int parse_mouse(const char* text, MousePosition* positions, int* count) {
   return 1;
 }
 
-// SPANDEMO_RATE: a whole number of passes per second from RATE_MIN to RATE_MAX, or "max" (RATE_UNPACED).
-bool parse_rate(const char* text, uint32_t* rate) {
+// SPANDEMO_RATE: a whole number of passes per second from RATE_MIN to `highest`, or "max" (RATE_UNPACED).
+bool parse_rate(const char* text, uint32_t highest, uint32_t* rate) {
   if (std::strcmp(text, "max") == 0) {
     *rate = RATE_UNPACED;
     return true;
   }
   const char* p = text;
   uint32_t value = 0;
-  if (!read_number(&p, RATE_MAX, &value) || *p != '\0' || value < RATE_MIN) return false;
+  if (!read_number(&p, highest, &value) || *p != '\0' || value < RATE_MIN) return false;
   *rate = value;
   return true;
 }
@@ -138,11 +138,13 @@ int host_parse_settings(const HostVariables* variables, HostSettings* settings, 
   }
 
   settings->rate = settings->kind->default_rate;
-  if (variables->rate != nullptr && !parse_rate(variables->rate, &settings->rate)) {
+  const uint32_t highest = settings->kind->max_rate;
+  if (variables->rate != nullptr && !parse_rate(variables->rate, highest, &settings->rate)) {
     quote_value(variables->rate, quoted);
+    const char* reason = settings->kind->max_rate_reason;
     std::snprintf(message, capacity,
-                  "SPANDEMO_RATE: \"%s\" is not a number of passes per second from %u to %u, or \"max\"", quoted,
-                  RATE_MIN, RATE_MAX);
+                  "SPANDEMO_RATE: \"%s\" is not a number of passes per second from %u to %u, or \"max\"%s%s",
+                  quoted, RATE_MIN, highest, reason != nullptr ? ": " : "", reason != nullptr ? reason : "");
     return HOST_BAD_SETTING;
   }
 

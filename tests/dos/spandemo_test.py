@@ -45,14 +45,13 @@ SCREENSHOT_CASES = [
 BAD_SETTINGS = [
     {"SPANDEMO_PASSES": "ten"},
     {"SPANDEMO_MOUSE": "640,0"},
-    {"SPANDEMO_RATE": "0"},
 ]
 
-# Paces that the native hosts keep but the DOS display, at 70 refreshes a second, cannot: status 2 and
-# this line, no screenshot.
+# Paces refused on DOS with status 2 and this line, which gives DOS's range, and no screenshot: (rate, the
+# native status). The native hosts refuse 0 too, and keep the paces above the DOS display's 70 refreshes.
 DOS_RATE_LINE = ('spandemo: SPANDEMO_RATE: "{}" is not a number of passes per second from 1 to 70, or "max": '
                  'on DOS the display refreshes 70 times a second\n')
-DOS_ONLY_RATES = ["71", "1000"]
+DOS_REFUSED_RATES = [("0", 2), ("71", 0), ("1000", 0)]
 
 # DOSBox machines without a VGA: the demo refuses them with this line and status 3, the start-up's
 # refusal of a machine it cannot run on, leaving the display in its text mode and writing no file.
@@ -232,14 +231,14 @@ def main():
             if (result.status, result.stderr) != (status, stderr):
                 failures.append(f"{case}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")
 
-        # Paces above the display's refresh: refused on DOS alone, before the screenshot is created.
+        # Paces outside DOS's range: refused before the screenshot is created.
         commands = [dosbox.Command("SPANDEMO.EXE", case_environment(1, None, rate, f"RATE{rate}.PCX"))
-                    for rate in DOS_ONLY_RATES]
+                    for rate, _ in DOS_REFUSED_RATES]
         keep = os.path.join(root, "rates-run")
-        for rate, result in zip(DOS_ONLY_RATES, dosbox.run(drive, commands, keep=keep)):
+        for (rate, native_status), result in zip(DOS_REFUSED_RATES, dosbox.run(drive, commands, keep=keep)):
             status, _ = native_run(spandemo, native, case_environment(1, None, rate, f"rate{rate}.png"))
-            if status != 0:
-                failures.append(f"SPANDEMO_RATE={rate}: native status {status}, expected 0")
+            if status != native_status:
+                failures.append(f"SPANDEMO_RATE={rate}: native status {status}, expected {native_status}")
             if (result.status, result.stderr) != (2, DOS_RATE_LINE.format(rate)):
                 failures.append(f"SPANDEMO_RATE={rate}: DOS status {result.status} {result.stderr!r}")
             if os.path.exists(dosbox.drive_file(keep, f"RATE{rate}.PCX")):
@@ -251,7 +250,7 @@ def main():
     for failure in failures:
         print(failure)
     print(f"{len(SCREENSHOT_CASES)} screenshot cases, {2 + len(BAD_SETTINGS)} refusals, "
-          f"{len(DOS_ONLY_RATES)} paces and {len(NO_VGA_MACHINES)} machines refused on DOS alone, "
+          f"{len(DOS_REFUSED_RATES)} paces and {len(NO_VGA_MACHINES)} machines refused on DOS alone, "
           f"{PLAIN_VGA_MACHINE}: {'FAILED' if failures else 'all as expected'}")
     return 1 if failures else 0
 
