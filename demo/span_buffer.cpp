@@ -34,3 +34,9 @@ bool alloc_span_buffer() {
   }
   return true;
 }
+
+#if defined(__i386__) && !__STDC_HOSTED__
+bool span_rebuild_line_near_full(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
+  return span_rebuild_line_checked(old, rebuilt, start, end, source);
+}
+#endif

@@ -56,87 +56,52 @@ inline void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* sou
 // Insertion is defined here so that the drawing loops can inline it.
 
 #if defined(__i386__) && !__STDC_HOSTED__
-// The bare 386 build copies span records with movsd, two a span, in loops of six or seven instructions.
+// The bare 386 build copies span records with movsd, two a span, in loops of five or six instructions.
 static_assert(sizeof(Span) == 8, "a span record is two dwords");
 
-// Copies the spans from `*read` to `*write` while `*covered` (the pixel at which the span at *read
-// starts) is below `bound`, at least one; both pointers and *covered end behind the last span copied.
-inline void span_copy_until(const Span** read, Span** write, int32_t* covered, int32_t bound) {
+// Copies the spans from `*read` to `*write`, at least one, taking each one's length off `*left` (the
+// pixels from the start of the span at *read to a bound) until it is 0 or less; both pointers end behind
+// the last span copied, and -*left is how far that span reaches past the bound.
+inline void span_copy_while_left(const Span** read, Span** write, int32_t* left) {
   int32_t length;
   __asm__ volatile(
       "1:\n\t"
       "movswl (%%esi), %[length]\n\t"
-      "addl %[length], %[covered]\n\t"
       "movsl\n\t"
       "movsl\n\t"
-      "cmpl %[bound], %[covered]\n\t"
-      "jl 1b"
-      : "+S"(*read), "+D"(*write), [covered] "+r"(*covered), [length] "=&r"(length)
-      : [bound] "rm"(bound)
+      "subl %[length], %[left]\n\t"
+      "jg 1b"
+      : "+S"(*read), "+D"(*write), [left] "+r"(*left), [length] "=&r"(length)
+      :
       : "cc", "memory");
 }
 
 // The same while `*room` spans may still be written, as many as are copied coming off it.
-inline void span_copy_until_within(const Span** read, Span** write, int32_t* covered, int32_t bound,
-                                   uint32_t* room) {
+inline void span_copy_while_left_within(const Span** read, Span** write, int32_t* left, uint32_t* room) {
   int32_t length;
   __asm__ volatile(
-      "jecxz 2f\n"
+      "jecxz 3f\n"
       "1:\n\t"
       "movswl (%%esi), %[length]\n\t"
-      "addl %[length], %[covered]\n\t"
       "movsl\n\t"
       "movsl\n\t"
-      "cmpl %[bound], %[covered]\n\t"
-      "jge 3f\n\t"
-      "loop 1b\n"
+      "subl %[length], %[left]\n\t"
+      "jle 2f\n\t"
+      "loop 1b\n\t"
+      "jmp 3f\n"
       "2:\n\t"
-      "jmp 4f\n"
-      "3:\n\t"
       "decl %%ecx\n"
-      "4:"
-      : "+S"(*read), "+D"(*write), "+c"(*room), [covered] "+r"(*covered), [length] "=&r"(length)
-      : [bound] "rm"(bound)
+      "3:"
+      : "+S"(*read), "+D"(*write), "+c"(*room), [left] "+r"(*left), [length] "=&r"(length)
+      :
       : "cc", "memory");
 }
 #endif
 
 // Builds into `rebuilt` the list `old` with the span from `source` laid over pixels start to end - 1;
 // false, as soon as it is known, when the result would need more than MAX_SPANS spans.
-// The old spans that start left of the new one are copied without a test of room: the rebuilt list
-// grows with the old one there, and each of them lies in the old list, as it starts left of start < 320.
-#if defined(__i386__) && !__STDC_HOSTED__
-inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
-  const Span* read = old;  // the old span that starts at covered
-  Span* write = rebuilt;   // the next entry of the rebuilt list
-  int32_t covered = 0;
-
-  // Old spans that start left of the new one, the last cut to end at its start.
-  if (covered < start) {
-    span_copy_until(&read, &write, &covered, start);
-    write[-1].length = static_cast<int16_t>(write[-1].length - (covered - start));
-    if (write == rebuilt + MAX_SPANS) return false;
-  }
-  *write++ = Span{static_cast<int16_t>(end - start), source};
-  if (end == SCREEN_WIDTH) return true;
-
-  // Pass over the old spans that end at or before `end`; read then holds the one running across it.
-  while (covered <= end) covered += (read++)->length;
-  --read;
-  if (write == rebuilt + MAX_SPANS) return false;
-  *write++ = Span{static_cast<int16_t>(covered - end), read->source + (end - (covered - read->length))};
-  ++read;
-
-  // The old spans that begin after it, unchanged, while there is room for them.
-  if (covered < SCREEN_WIDTH) {
-    uint32_t room = static_cast<uint32_t>(rebuilt + MAX_SPANS - write);
-    span_copy_until_within(&read, &write, &covered, SCREEN_WIDTH, &room);
-    return covered >= SCREEN_WIDTH;
-  }
-  return true;
-}
-#else
-inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
+inline bool span_rebuild_line_checked(const Span* old, Span* rebuilt, int32_t start, int32_t end,
+                                      const uint8_t* source) {
   int p = 0;            // write position in the rebuilt list
   int q = 0;            // read position in the old list
   int32_t covered = 0;  // pixel at which the old span at q starts
@@ -168,6 +133,56 @@ inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int
   }
   return true;
 }
+
+#if defined(__i386__) && !__STDC_HOSTED__
+// The same with one test of room for the new span and the piece after it: the old spans that start left
+// of the new one are copied without a test (the rebuilt list grows with the old one there, and each of
+// them lies in the old list, as it starts left of start < 320); a prefix that leaves fewer than two
+// entries, a rare case, is rebuilt anew by the checked form, out of line.
+[[gnu::noinline, gnu::cold]] bool span_rebuild_line_near_full(const Span* old, Span* rebuilt, int32_t start,
+                                                              int32_t end, const uint8_t* source);
+
+inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
+  const Span* read = old;  // the old span that starts at start - left
+  Span* write = rebuilt;   // the next entry of the rebuilt list
+  int32_t left = start;
+
+  // Old spans that start left of the new one, the last cut to end at its start.
+  if (left > 0) {
+    span_copy_while_left(&read, &write, &left);
+    write[-1].length = static_cast<int16_t>(write[-1].length + left);
+  }
+  if (write >= rebuilt + (MAX_SPANS - 1)) return span_rebuild_line_near_full(old, rebuilt, start, end, source);
+  write[0] = Span{static_cast<int16_t>(end - start), source};
+  if (end == SCREEN_WIDTH) return true;
+
+  // Pass over the old spans that end at or before `end`; read[-1] then is the one running across it.
+  int32_t covered = start - left;  // pixel at which the old span at read starts
+  while (covered <= end) covered += (read++)->length;
+  write[1] = Span{static_cast<int16_t>(covered - end), read[-1].source + (end - covered + read[-1].length)};
+  write += 2;
+
+  // The old spans that begin after it, unchanged, while there is room for them.
+  left = SCREEN_WIDTH - covered;
+  if (left > 0) {
+    uint32_t room = static_cast<uint32_t>(rebuilt + MAX_SPANS - write);
+    span_copy_while_left_within(&read, &write, &left, &room);
+    return left <= 0;
+  }
+  return true;
+}
+#else
+inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
+  return span_rebuild_line_checked(old, rebuilt, start, end, source);
+}
+#endif
+
+// The bare 386 build tests first for a span wholly on the screen, which needs no clipping: two compares
+// where the edge tests take five. Elsewhere the edge tests alone are the faster.
+#if defined(__i386__) && !__STDC_HOSTED__
+constexpr bool SPAN_TEST_ON_SCREEN_FIRST = true;
+#else
+constexpr bool SPAN_TEST_ON_SCREEN_FIRST = false;
 #endif
 
 // Clips the span, rebuilds line y into the scratch list around it and exchanges the two lists.
@@ -176,19 +191,24 @@ inline void span_insert(int16_t x, int16_t y, int16_t length, const uint8_t* sou
   int32_t start = x;
   int32_t count = length;
   if (y < 0 || y >= SCREEN_HEIGHT) return;
-  if (start + count <= 0) return;
-  if (start >= SCREEN_WIDTH) return;
-  if (count <= 0) return;
+  if (SPAN_TEST_ON_SCREEN_FIRST && static_cast<uint32_t>(start) < SCREEN_WIDTH && start + count <= SCREEN_WIDTH) {
+    if (count <= 0) return;
+  } else {
+    if (start + count <= 0) return;
+    if (start >= SCREEN_WIDTH) return;
+    if (count <= 0) return;
 
-  if (start < 0) {
-    source += -start;
-    count += start;
-    start = 0;
+    if (start < 0) {
+      source += -start;
+      count += start;
+      start = 0;
+    }
+    if (start + count >= SCREEN_WIDTH) count = SCREEN_WIDTH - start;
   }
-  if (start + count >= SCREEN_WIDTH) count = SCREEN_WIDTH - start;
-  // Now 0 <= start < start + count <= SCREEN_WIDTH.
+  const int32_t end = start + count;
+  // Now 0 <= start < end <= SCREEN_WIDTH.
 
-  if (!span_rebuild_line(span_buffer.lines[y]->spans, span_buffer.scratch->spans, start, start + count, source)) {
+  if (!span_rebuild_line(span_buffer.lines[y]->spans, span_buffer.scratch->spans, start, end, source)) {
     // The old list is untouched: the line keeps it.
     ++span_buffer.dropped_inserts;
     return;
