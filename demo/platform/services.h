@@ -1,5 +1,6 @@
 // The PC's display and input services as the demo sees them: video modes, the palette,
-// the display frame, the mouse position and the keyboard test. Nothing else reaches a device.
+// the display frame, the mouse position, the keyboard test, and a paced platform's wait for the
+// display. Nothing else reaches a device.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,8 @@
 #include "common/screen.h"
 
 // The display frame: SCREEN_HEIGHT lines of SCREEN_WIDTH colour indices, top line first.
-// It points at the emulated mode-13h frame (on DOS, at a frame that each key check moves to video
-// memory); tests may point it at a block of their own.
+// It points at the emulated mode-13h frame (on DOS, at the mode-13h frame in video memory itself);
+// tests may point it at a block of their own.
 extern uint8_t* display_frame;
 
 // Mouse position in display-frame pixels as of the last poll_mouse; 0 before the first.
