@@ -47,10 +47,10 @@ def x_tool(display, *arguments):
                           text=True, timeout=20, check=False)
 
 
-def find_window(display):
-    """DOSBox's visible window, waiting for it a while; "" when there is none."""
-    for _ in range(100):
-        found = x_tool(display, "search", "--onlyvisible", "--name", "DOSBox").stdout.split()
+def find_window(display, title, seconds=60):
+    """The newest window whose title matches `title`, waiting for it; "" when there is none."""
+    for _ in range(int(seconds * 10)):
+        found = x_tool(display, "search", "--name", title).stdout.split()
         if found:
             return found[-1]
         time.sleep(0.1)
@@ -81,16 +81,24 @@ def main():
         os.close(write_end)
         with os.fdopen(read_end) as f:
             display = ":" + f.readline().strip()
+        # The server names its display before it takes clients: wait until one gets in.
+        for _ in range(300):
+            if x_tool(display, "getmouselocation").returncode == 0:
+                break
+            time.sleep(0.1)
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         with open(os.path.join(work, "dosbox.log"), "wb") as log:
             dosbox = subprocess.Popen(["dosbox", "-conf", os.path.join(work, "dosbox.conf"), "-noconsole"], cwd=work,
                                       env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        # SDL makes the window anew when the demo changes the mode: look for it once the demo runs.
-        time.sleep(3)
-        window = find_window(display)
-        if not window:
-            print("FAIL DOSBox opened no window")
+        # DOSBox names the program it runs in its title; SDL may make the window anew when the demo changes
+        # the mode, so it is looked for again once the demo has had time to start.
+        if not find_window(display, "SPANDEMO"):
+            with open(os.path.join(work, "dosbox.log"), "rb") as f:
+                log = f.read().decode("latin-1")
+            print(f"FAIL DOSBox showed no window running SPANDEMO; its log ends: {log[-500:]!r}")
             return 1
+        time.sleep(3)
+        window = find_window(display, "SPANDEMO")
         # The pointer goes to the window's left edge, in steps as a hand moves it.
         for x in (300, 200, 100, 20, 2):
             x_tool(display, "mousemove", "--window", window, str(x), "200")
@@ -100,7 +108,7 @@ def main():
             subprocess.run(["import", "-display", display, "-window", window, capture], timeout=20, check=False)
         x_tool(display, "key", "--window", window, "space")
         try:
-            dosbox.wait(timeout=20)
+            dosbox.wait(timeout=60)
         except subprocess.TimeoutExpired:
             print("FAIL DOSBox did not end after the key")
             return 1
