@@ -77,11 +77,12 @@ def main():
 
         read_end, write_end = os.pipe()
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
-                                   "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+                                   "tcp", "-noreset"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
             display = ":" + f.readline().strip()
-        # The server names its display before it takes clients: wait until one gets in.
+        # The server names its display before it takes clients: wait until one gets in (-noreset: the
+        # server does not start anew when that client leaves, which would shut DOSBox out for a moment).
         for _ in range(300):
             if x_tool(display, "getmouselocation").returncode == 0:
                 break
