@@ -32,8 +32,8 @@ static inline void copy_span_bytes(uint8_t* to, const uint8_t* from, int32_t n) 
 }
 
 // Where display_frame is video memory (the DOS build), every store crosses the bus and a byte stored
-// twice can show a wrong colour for a moment: there each byte is stored once (demo/span_copy.h). Elsewhere the faster moves
-// below store some bytes twice, with the same final frame.
+// twice can show a wrong colour for a moment: there each byte is stored once (demo/span_copy.h).
+// Elsewhere the faster moves below store some bytes twice, with the same final frame.
 #if defined(PRESENT_EACH_BYTE_ONCE)
 constexpr bool EACH_BYTE_ONCE = true;
 #else

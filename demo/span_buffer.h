@@ -171,17 +171,15 @@ inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int
   }
   return true;
 }
+
+// The bare 386 build tests first for a span wholly on the screen, which needs no clipping: two compares
+// where the edge tests take five. Elsewhere the edge tests alone are the faster.
+constexpr bool SPAN_TEST_ON_SCREEN_FIRST = true;
 #else
 inline bool span_rebuild_line(const Span* old, Span* rebuilt, int32_t start, int32_t end, const uint8_t* source) {
   return span_rebuild_line_checked(old, rebuilt, start, end, source);
 }
-#endif
 
-// The bare 386 build tests first for a span wholly on the screen, which needs no clipping: two compares
-// where the edge tests take five. Elsewhere the edge tests alone are the faster.
-#if defined(__i386__) && !__STDC_HOSTED__
-constexpr bool SPAN_TEST_ON_SCREEN_FIRST = true;
-#else
 constexpr bool SPAN_TEST_ON_SCREEN_FIRST = false;
 #endif
 

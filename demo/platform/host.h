@@ -69,8 +69,8 @@ struct HostKind {
   // Closes what open opened.
   void (*close)();
   uint32_t default_rate;   // the pace without SPANDEMO_RATE, or RATE_UNPACED
-  uint32_t max_rate;       // the fastest pace SPANDEMO_RATE may ask for, at most RATE_MAX
-  const char* max_rate_reason;  // why it is below RATE_MAX, said after the refusal of a faster one; or null
+  uint32_t max_rate = RATE_MAX;  // the fastest pace SPANDEMO_RATE may ask for
+  const char* max_rate_reason = nullptr;  // why it is below RATE_MAX, said after the refusal of a faster one
   bool scripted_input;     // takes its input from SPANDEMO_PASSES and SPANDEMO_MOUSE, which others ignore
   bool cleans_up_on_signals;  // SIGINT, SIGTERM and SIGHUP remove the outputs' temporary files and end the
                               // program (output_handle_signals); otherwise the host's own library has them

@@ -6,42 +6,16 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "tests/common/store_tally.h"
 
-// The stores into one watched block: how many each byte received, stores that fell outside it, and
-// stores that began before the end of an earlier one (out of order or overlapping).
-struct StoreTally {
-  uint8_t* base = nullptr;
-  size_t size = 0;
-  std::vector<int> counts;
-  size_t strays = 0;
-  size_t backward = 0;
-  const uint8_t* last_end = nullptr;
-};
+namespace {
 
 StoreTally tally;
 
-void watch(uint8_t* base, size_t size) {
-  tally = StoreTally{base, size, std::vector<int>(size, 0), 0, 0, base};
-}
-
-void count_store(uint8_t* to, const uint8_t* from, size_t size) {
-  if (to < tally.last_end) ++tally.backward;
-  tally.last_end = to + size;
-  for (size_t i = 0; i < size; ++i) {
-    if (to + i >= tally.base && to + i < tally.base + tally.size) {
-      ++tally.counts[static_cast<size_t>(to + i - tally.base)];
-    } else {
-      ++tally.strays;
-    }
-  }
-  std::memcpy(to, from, size);
-}
-
 }  // namespace
 
-#define SPAN_COPY_STORE_WORD(to, from) count_store((to), (from), 4)
-#define SPAN_COPY_STORE_BYTE(to, from) count_store((to), (from), 1)
+#define SPAN_COPY_STORE_WORD(to, from) tally_store(&tally, (to), (from), 4)
+#define SPAN_COPY_STORE_BYTE(to, from) tally_store(&tally, (to), (from), 1)
 #include "demo/present.cpp"
 
 #include "demo/draw.h"
@@ -74,7 +48,7 @@ TEST(StoreCount, SpanCopyStoresEveryByteOnceForEveryLengthAndOffset) {
     for (int offset = 0; offset + length <= SCREEN_WIDTH; ++offset) {
       const uint8_t* from = source.data() + (offset + length) % 4;
       uint8_t* to = block.data() + GUARD_BYTES + offset;
-      watch(block.data(), block.size());
+      watch_stores(&tally, block.data(), block.size());
       ASSERT_EQ(copy_span_once(to, from, length), to + length) << "length " << length << " at " << offset;
       ASSERT_EQ(0, std::memcmp(to, from, static_cast<size_t>(length))) << "length " << length << " at " << offset;
       SCOPED_TRACE("length " + std::to_string(length) + " at offset " + std::to_string(offset));
@@ -100,7 +74,7 @@ TEST(StoreCount, PresentFrameStoresEveryByteOfTheFrameOnceInOrder) {
   std::vector<uint8_t> block(GUARD_BYTES + SCREEN_BYTES + GUARD_BYTES);
   uint8_t* const saved_frame = display_frame;
   display_frame = block.data() + GUARD_BYTES;
-  watch(block.data(), block.size());
+  watch_stores(&tally, block.data(), block.size());
   present_frame();
   const std::vector<uint8_t> shown(display_frame, display_frame + SCREEN_BYTES);
   display_frame = saved_frame;

@@ -9,30 +9,14 @@
 
 #include <vector>
 
+#include "tests/common/store_tally.h"
+
 // Every store of the DOS copies and fills is counted per byte of the watched block, then made.
 namespace {
 
-struct StoreTally {
-  const unsigned char* base = nullptr;
-  size_t size = 0;
-  std::vector<int> counts;
-  size_t strays = 0;  // stores outside the block while it is watched
-};
-
 StoreTally store_tally;
 
-void libc_store(unsigned char* to, const void* value, size_t size) {
-  if (store_tally.base != nullptr) {
-    for (size_t i = 0; i < size; ++i) {
-      if (to + i >= store_tally.base && to + i < store_tally.base + store_tally.size) {
-        ++store_tally.counts[static_cast<size_t>(to + i - store_tally.base)];
-      } else {
-        ++store_tally.strays;
-      }
-    }
-  }
-  std::memcpy(to, value, size);
-}
+void libc_store(unsigned char* to, const void* value, size_t size) { tally_store(&store_tally, to, value, size); }
 
 }  // namespace
 
@@ -163,7 +147,7 @@ TEST(DosMemory, CopiesAndFillsStoreEachDestinationByteOnce) {
         for (size_t size = 0; size <= 45; ++size) {
           unsigned char block[128];
           for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
-          store_tally = StoreTally{block, sizeof block, std::vector<int>(sizeof block, 0), 0};
+          watch_stores(&store_tally, block, sizeof block);
           c.call(block, to, from, size);
           const StoreTally seen = store_tally;
           store_tally = StoreTally{};

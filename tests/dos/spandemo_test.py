@@ -2,8 +2,9 @@
 """SPANDEMO.EXE in DOSBox against the native demo's headless host: the PCX screenshot of each scripted
 run (passes, mouse, pace) has the pixels and the palette of the headless PNG screenshot for the same
 settings; the data refusals and a setting that does not parse end with the native statuses and messages.
-On DOS alone: a pace faster than the display's refresh is refused, and so is a machine without a VGA
-(EGA, CGA, Hercules), before the display or any file is touched, while a plain VGA runs as the native demo.
+On DOS alone: a pace outside 1 to 70 (the display's refreshes a second) is refused, and so is a machine
+without a VGA (EGA, CGA, Hercules), before the display or any file is touched, while a plain VGA runs as
+the native demo.
 
 Usage: spandemo_test.py NATIVE_SPANDEMO DATA_DIR BUILD_DOS. Exits 77 (skipped) when BUILD_DOS holds no
 SPANDEMO.EXE (or KEYSTUFF.EXE, which puts keystrokes in the BIOS buffer, or TICKS.EXE, which prints the
