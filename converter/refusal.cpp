@@ -4,8 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/count_text.h"
 #include "common/sprite_format.h"
 #include "converter/pcx_reader.h"
+
+void describe_too_large(uint64_t width, uint64_t height, char* text, int capacity) {
+  if (capacity <= 0) return;
+  char cap[COUNT_TEXT_CAPACITY];
+  format_count(MAX_PICTURE_PIXELS, cap);
+  snprintf(text, static_cast<size_t>(capacity), "%llu x %llu pixels is too large (at most %s in all)",
+           static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), cap);
+}
 
 void describe_refusal(const Refusal* refusal, char* text, int capacity) {
   if (capacity <= 0) return;
@@ -27,7 +36,7 @@ void describe_refusal(const Refusal* refusal, char* text, int capacity) {
       snprintf(text, size, "%u x %u pixels holds no picture", refusal->width, refusal->height);
       break;
     case REFUSAL_TOO_LARGE:
-      snprintf(text, size, "%u x %u pixels is too large", refusal->width, refusal->height);
+      describe_too_large(refusal->width, refusal->height, text, capacity);
       break;
     case REFUSAL_NO_BUFFER:
       snprintf(text, size, "not enough memory for the %u-byte input buffer", PCX_INPUT_BUFFER_SIZE);

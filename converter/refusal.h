@@ -40,6 +40,13 @@ constexpr int REFUSAL_TEXT_CAPACITY = 256 + static_cast<int>(SHOWN_NAME_CAPACITY
 // into text (capacity bytes, cut short to fit); "" for REFUSAL_NONE.
 void describe_refusal(const Refusal* refusal, char* text, int capacity);
 
+// The one text for a picture of more than MAX_PICTURE_PIXELS pixels, which every picture reader gives:
+// "5000 x 4000 pixels is too large (at most 16,777,216 in all)", into text (capacity bytes).
+void describe_too_large(uint64_t width, uint64_t height, char* text, int capacity);
+
+// The one text for a picture file whose data end before its last pixel, for every format.
+constexpr const char* CUT_SHORT_TEXT = "cut short: the file ends before the picture does";
+
 // Whether every row of the picture (width x height pixels, rows end to end) fits a sprite row; if not,
 // *refusal becomes REFUSAL_TOO_MANY_RUNS with the first row that does not and its run count.
 bool check_row_runs(const uint8_t* pixels, uint16_t width, uint32_t height, Refusal* refusal);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/refusal.h"
+
 constexpr int32_t PNG_SIGNATURE_BYTES = 8;
 constexpr uint32_t PNG_SIDE_LIMIT = 65535;
 
@@ -20,7 +22,7 @@ bool is_png(const uint8_t* bytes, int32_t size) {
 
 void read_png_source(png_structp png, png_bytep out, size_t count) {
   PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (count > source->left) png_error(png, "the file ends early");
+  if (count > source->left) png_error(png, CUT_SHORT_TEXT);
   std::memcpy(out, source->next, count);
   source->next += count;
   source->left -= count;

@@ -48,18 +48,20 @@ __attribute__((format(printf, 3, 4))) static void set_reason(char* reason, int c
   va_end(values);
 }
 
-// Whether a picture of width x height may be read: some pixels, and at most MAX_PICTURE_PIXELS of them;
+// Whether a picture of width x height has some pixels; if not, the reason says so.
+static bool size_holds_pixels(uint64_t width, uint64_t height, char* reason, int capacity) {
+  if (width != 0 && height != 0) return true;
+  set_reason(reason, capacity, "%llu x %llu pixels holds no picture", static_cast<unsigned long long>(width),
+             static_cast<unsigned long long>(height));
+  return false;
+}
+
+// Whether a picture of width x height may be decoded: some pixels, and at most MAX_PICTURE_PIXELS of them;
 // if not, the reason says so.
 static bool size_allowed(uint64_t width, uint64_t height, char* reason, int capacity) {
-  if (width == 0 || height == 0) {
-    set_reason(reason, capacity, "%llu x %llu pixels holds no picture", static_cast<unsigned long long>(width),
-               static_cast<unsigned long long>(height));
-    return false;
-  }
+  if (!size_holds_pixels(width, height, reason, capacity)) return false;
   if (width * height > MAX_PICTURE_PIXELS) {
-    set_reason(reason, capacity, "%llu x %llu pixels is too large (at most %u pixels in all)",
-               static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-               MAX_PICTURE_PIXELS);
+    describe_too_large(width, height, reason, capacity);
     return false;
   }
   return true;
@@ -88,7 +90,10 @@ static void png_keep_error(png_structp png, png_const_charp message) {
 
 static void png_ignore_warning(png_structp, png_const_charp) {}
 
-static bool read_png(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+// Each reader below fills picture's size from the file's header; with `pixels` false it stops there (rgba
+// stays null), else it decodes the pixels into a new block.
+static bool read_png(const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture, char* reason,
+                     int capacity) {
   PngSource source = {bytes, size, ""};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_keep_error, png_ignore_warning);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
@@ -105,9 +110,17 @@ static bool read_png(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
     return false;
   }
   png_set_read_fn(png, &source, read_png_source);
+  // The widest PNG the format allows is read, so that the limit that holds is MAX_PICTURE_PIXELS.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
   const uint32_t width = png_get_image_width(png, info);
   const uint32_t height = png_get_image_height(png, info);
+  picture->width = width;
+  picture->height = height;
+  if (!pixels) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return size_holds_pixels(width, height, reason, capacity);
+  }
   if (!size_allowed(width, height, reason, capacity)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
@@ -142,16 +155,21 @@ static bool read_png(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
 
 // ---- PCX of 8 bits in one plane, with the palette at its end; index 255 see-through.
 
-static bool read_pcx_picture(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+static void png_name_for(const char* name, char* out, int capacity);
+
+static bool read_pcx_picture(const char* name, const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture,
+                             char* reason, int capacity) {
   uint8_t block[PCX_HEADER_SIZE] = {};
   std::memcpy(block, bytes, size < PCX_HEADER_SIZE ? size : PCX_HEADER_SIZE);
   const PcxHeader header = parse_pcx_header(block);
   if (!pcx_holds_indices(&header)) {
-    char layout[RGBA_REASON_CAPACITY];
+    char layout[RGBA_REASON_CAPACITY / 4];
     describe_pcx_layout(&header, layout, sizeof layout);
+    char png_name[RGBA_REASON_CAPACITY / 4];
+    png_name_for(name, png_name, sizeof png_name);
     set_reason(reason, capacity,
-               "a PCX of %s, not one plane of 8 bits (256 colours); convert it first: `convert x.pcx PNG32:x.png`",
-               layout);
+               "a PCX of %s, not one plane of 8 bits (256 colours); convert it first: `convert %s PNG32:%s`",
+               layout, name, png_name);
     return false;
   }
   Palette palette;
@@ -160,6 +178,9 @@ static bool read_pcx_picture(const uint8_t* bytes, size_t size, RgbaPicture* pic
                PCX_PALETTE_MARKER, PALETTE_ENTRIES);
     return false;
   }
+  picture->width = pcx_width(&header);
+  picture->height = pcx_height(&header);
+  if (!pixels) return size_holds_pixels(picture->width, picture->height, reason, capacity);
   Refusal refusal = {};
   PcxFindings findings;
   IndexedImage image = read_pcx_memory(bytes, size, &refusal, &findings);
@@ -169,7 +190,7 @@ static bool read_pcx_picture(const uint8_t* bytes, size_t size, RgbaPicture* pic
   }
   // Missing pixels would silently become see-through: a picture cut short is refused.
   if (findings.first_short_row < image.height) {
-    set_reason(reason, capacity, "the pixel data ends in row %u (of rows 0 to %u)", findings.first_short_row,
+    set_reason(reason, capacity, "%s, in row %u of rows 0 to %u", CUT_SHORT_TEXT, findings.first_short_row,
                image.height - 1u);
     free_indexed_image(&image);
     return false;
@@ -205,18 +226,35 @@ static void jpeg_give_up(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
-// Warnings are not printed; only data that ends early (which libjpeg would fill with grey) stops reading.
+// Warnings are not printed; only data that end early stop reading: the file itself, or a scan at a marker
+// (as when the header claims more rows than the data hold). libjpeg would fill the rest with grey.
 static void jpeg_note(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
-    std::snprintf(errors->message, sizeof errors->message, "the file ends before its last row");
+    std::snprintf(errors->message, sizeof errors->message, "%s", CUT_SHORT_TEXT);
     std::longjmp(errors->jump, 1);
   }
 }
 
+// Scans of a progressive JPEG allowed: libjpeg's own progression takes 10 and careful encoders a few more;
+// each scan costs a pass over the whole picture, so many more only ever come from a file made to stall.
+constexpr int MAX_JPEG_SCANS = 256;
+
+// libjpeg's progress monitor, called as it reads: a file with more scans than allowed stops reading.
+static void jpeg_count_scans(j_common_ptr info) {
+  const int scan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+  if (scan <= MAX_JPEG_SCANS) return;
+  JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+  std::snprintf(errors->message, sizeof errors->message,
+                "more than %d progressive scans, where a picture needs a dozen or so", MAX_JPEG_SCANS);
+  std::longjmp(errors->jump, 1);
+}
+
 static void jpeg_print_nothing(j_common_ptr) {}
 
-static bool read_jpeg(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+static bool read_jpeg(const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture, char* reason,
+                      int capacity) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   std::memset(&info, 0, sizeof info);
@@ -233,8 +271,18 @@ static bool read_jpeg(const uint8_t* bytes, size_t size, RgbaPicture* picture, c
     return false;
   }
   jpeg_create_decompress(&info);
+  jpeg_progress_mgr progress;
+  std::memset(&progress, 0, sizeof progress);
+  progress.progress_monitor = jpeg_count_scans;
+  info.progress = &progress;
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  picture->width = info.image_width;
+  picture->height = info.image_height;
+  if (!pixels) {
+    jpeg_destroy_decompress(&info);
+    return size_holds_pixels(picture->width, picture->height, reason, capacity);
+  }
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
     jpeg_destroy_decompress(&info);
     set_reason(reason, capacity, "a CMYK JPEG, not a grey or colour one; convert it first: "
@@ -278,7 +326,8 @@ static int gif_read_bytes(GifFileType* gif, GifByteType* out, int length) {
 }
 
 static void set_gif_reason(int error, char* reason, int capacity) {
-  const char* text = GifErrorString(error);
+  // giflib's words for a file that ends early are about reading a file.
+  const char* text = error == D_GIF_ERR_READ_FAILED ? CUT_SHORT_TEXT : GifErrorString(error);
   set_reason(reason, capacity, "not a readable GIF: %s", text != nullptr ? text : "giflib failed");
 }
 
@@ -314,7 +363,8 @@ static bool read_gif_image(GifFileType* gif, const ColorMapObject* colours, int 
   return true;
 }
 
-static bool read_gif(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+static bool read_gif(const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture, char* reason,
+                     int capacity) {
   GifSource source = {bytes, size};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, gif_read_bytes, &error);
@@ -370,6 +420,12 @@ static bool read_gif(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
         set_reason(reason, capacity, "a GIF whose first image has %d x %d pixels", image->Width, image->Height);
         break;
       }
+      picture->width = static_cast<uint32_t>(width);
+      picture->height = static_cast<uint32_t>(height);
+      if (!pixels) {
+        ok = size_holds_pixels(width, height, reason, capacity);
+        break;
+      }
       if (!size_allowed(width, height, reason, capacity)) break;
       uint8_t* line = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(image->Width)));
       if (line == nullptr || !allocate_picture(picture, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
@@ -395,44 +451,73 @@ static bool read_gif(const uint8_t* bytes, size_t size, RgbaPicture* picture, ch
 
 // ---- Any file: the format by its first bytes.
 
-// Why a file could not be read, as the converter says it for the failures they share.
+// Whether the bytes hold `signature` (length bytes) at offset `at`.
 static bool starts_with(const uint8_t* bytes, size_t size, const char* signature, size_t length, size_t at = 0) {
   return size >= at + length && std::memcmp(bytes + at, signature, length) == 0;
 }
 
+// The PNG's chunk names, which follow a damaged signature too: the header chunk's at byte 12.
+static bool has_png_chunks(const uint8_t* bytes, size_t size) { return starts_with(bytes, size, "IHDR", 4, 12); }
+
+// `name` with its extension, if it has one, replaced by ".png", into out (capacity bytes).
+static void png_name_for(const char* name, char* out, int capacity) {
+  const char* dot = std::strrchr(name, '.');
+  const char* slash = std::strrchr(name, '/');
+  const int kept = dot != nullptr && (slash == nullptr || dot > slash + 1) ? static_cast<int>(dot - name)
+                                                                           : static_cast<int>(std::strlen(name));
+  std::snprintf(out, static_cast<size_t>(capacity), "%.*s.png", kept, name);
+}
+
 // Reads the picture in the format its first bytes name; a reader that fails may leave a part-filled picture.
-static bool read_by_signature(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+// `name` is the file's, for the command that converts a format not read here.
+static bool read_by_signature(const char* name, const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture,
+                              char* reason, int capacity) {
   // The converter knows the signatures of the formats read here; a PCX starts with its manufacturer byte.
   const uint32_t known = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
   switch (find_foreign_format(bytes, known)) {
-    case FOREIGN_PNG: return read_png(bytes, size, picture, reason, capacity);
-    case FOREIGN_JPEG: return read_jpeg(bytes, size, picture, reason, capacity);
-    case FOREIGN_GIF: return read_gif(bytes, size, picture, reason, capacity);
+    case FOREIGN_PNG: return read_png(bytes, size, pixels, picture, reason, capacity);
+    case FOREIGN_JPEG: return read_jpeg(bytes, size, pixels, picture, reason, capacity);
+    case FOREIGN_GIF: return read_gif(bytes, size, pixels, picture, reason, capacity);
     case FOREIGN_BMP:
     case FOREIGN_NONE: break;
   }
-  if (size >= 1 && bytes[0] == PCX_MANUFACTURER) return read_pcx_picture(bytes, size, picture, reason, capacity);
+  if (size >= 1 && bytes[0] == PCX_MANUFACTURER) return read_pcx_picture(name, bytes, size, pixels, picture, reason, capacity);
+  char png_name[RGBA_REASON_CAPACITY / 2];
+  png_name_for(name, png_name, sizeof png_name);
   for (const ForeignSignature& foreign : FOREIGN_SIGNATURES) {
     if (starts_with(bytes, size, foreign.bytes, static_cast<size_t>(foreign.size), static_cast<size_t>(foreign.at))) {
       set_reason(reason, capacity, "a %s picture, which is not read here (PNG, PCX, JPEG and GIF are); convert it "
-                 "first: `convert x.%s PNG32:x.png`", foreign.name, foreign.extension);
+                 "first: `convert %s PNG32:%s`", foreign.name, name, png_name);
       return false;
     }
   }
-  set_reason(reason, capacity, "not a PNG, PCX, JPEG or GIF picture; convert it first, for example: "
-                               "`convert x PNG32:x.png`");
+  if (size == 0) {
+    set_reason(reason, capacity, "an empty file, no picture");
+    return false;
+  }
+  // No converter reads a PNG whose signature is damaged either.
+  if (has_png_chunks(bytes, size)) {
+    set_reason(reason, capacity, "a PNG whose signature (its first 8 bytes) is damaged, so no program reads it; "
+                                 "save it again from the program that made it");
+    return false;
+  }
+  set_reason(reason, capacity, "not a PNG, PCX, JPEG or GIF picture; if it is a picture of another format, convert "
+                               "it first: `convert %s PNG32:%s`", name, png_name);
   return false;
 }
 
-bool read_rgba_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+// The picture in size bytes, its pixels decoded when `pixels` says so; *picture empty on failure.
+static bool read_picture_bytes(const char* name, const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture,
+                               char* reason, int capacity) {
   *picture = RgbaPicture{0, 0, nullptr};
   if (capacity > 0) reason[0] = '\0';
-  const bool ok = read_by_signature(bytes, size, picture, reason, capacity);
+  const bool ok = read_by_signature(name, bytes, size, pixels, picture, reason, capacity);
   if (!ok) free_rgba_picture(picture);
   return ok;
 }
 
-bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int capacity) {
+// The named picture file, its pixels decoded when `pixels` says so; *picture empty on failure.
+static bool read_picture_file(const char* name, bool pixels, RgbaPicture* picture, char* reason, int capacity) {
   *picture = RgbaPicture{0, 0, nullptr};
   if (capacity > 0) reason[0] = '\0';
   FileBytes file = read_file_bytes(name);
@@ -440,8 +525,25 @@ bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int
     describe_file_failure(&file, reason, capacity);
     return false;
   }
-  const bool ok = read_rgba_picture_bytes(file.bytes, static_cast<size_t>(file.size), picture, reason, capacity);
+  const bool ok = read_picture_bytes(name, file.bytes, static_cast<size_t>(file.size), pixels, picture, reason,
+                                     capacity);
   free_file_bytes(&file);
+  return ok;
+}
+
+bool read_rgba_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity) {
+  return read_picture_bytes("picture", bytes, size, true, picture, reason, capacity);
+}
+
+bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int capacity) {
+  return read_picture_file(name, true, picture, reason, capacity);
+}
+
+bool read_rgba_picture_size(const char* name, uint32_t* width, uint32_t* height, char* reason, int capacity) {
+  RgbaPicture header;
+  const bool ok = read_picture_file(name, false, &header, reason, capacity);
+  *width = header.width;
+  *height = header.height;
   return ok;
 }
 

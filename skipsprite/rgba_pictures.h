@@ -26,7 +26,12 @@ struct RgbaPicture {
 // True with *picture filled; false with a one-line reason (without the name) and *picture empty.
 bool read_rgba_picture(const char* name, RgbaPicture* picture, char* reason, int capacity);
 
-// read_rgba_picture over the size bytes of a picture file already in memory.
+// The size the picture file `name` gives in its header, read as read_rgba_picture reads it but without
+// decoding a pixel and whatever the size (a picture of no pixels is refused). True with *width and *height;
+// false with the reason read_rgba_picture would give, both sizes 0.
+bool read_rgba_picture_size(const char* name, uint32_t* width, uint32_t* height, char* reason, int capacity);
+
+// read_rgba_picture over the size bytes of a picture file already in memory; advice names it "picture".
 bool read_rgba_picture_bytes(const uint8_t* bytes, size_t size, RgbaPicture* picture, char* reason, int capacity);
 
 // Scales `picture` to cover width x height with its shape kept, and crops what overflows equally from

@@ -658,25 +658,12 @@ static int refuse_data_write(const DataWriteFailure* failure) {
   return refuse_output(failure->name, &failure->output);
 }
 
-// The demo's data made in memory from the pictures, then checked and written; the status to end with.
-// The pictures' blocks stay with the caller.
-static int make_data(const CommandLine* line, RgbaPicture* background, const RgbaPicture frames[FRAME_COUNT]) {
+// The demo's data made in memory from the background (of the screen's size) and the frames (a frame too
+// large for the demo holds its size and no pixels), then checked and written; the status to end with. The
+// pictures' blocks stay with the caller.
+static int make_data(const CommandLine* line, const RgbaPicture* background, const RgbaPicture frames[FRAME_COUNT]) {
   const char* const* frame_names = line->names + 1;
   const char* folder = line->names[FRAME_COUNT + 1];
-  // The background must fill the screen; --fit scales any other size to cover it.
-  RgbaPicture fitted = {0, 0, nullptr};
-  if (background->width != static_cast<uint32_t>(SCREEN_WIDTH) ||
-      background->height != static_cast<uint32_t>(SCREEN_HEIGHT)) {
-    if (!line->fit) {
-      char reason[160];
-      std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %d x %d (--fit scales it to cover that)",
-                    background->width, background->height, SCREEN_WIDTH, SCREEN_HEIGHT);
-      return refuse(line->names[0], reason);
-    }
-    if (!fit_rgba_picture(background, SCREEN_WIDTH, SCREEN_HEIGHT, &fitted))
-      return refuse(line->names[0], "not enough memory to fit it to the screen");
-    background = &fitted;
-  }
   // A frame too large for the demo stands in as one see-through pixel, so that every other frame is
   // still measured against its slot and all misfits are told in one run.
   static uint8_t clear_pixel[4] = {0, 0, 0, 0};
@@ -732,8 +719,45 @@ static int make_data(const CommandLine* line, RgbaPicture* background, const Rgb
   }
   free_indexed_image(&back);
   for (int k = 0; k < FRAME_COUNT; ++k) free_indexed_image(&indexed[k]);
-  free_rgba_picture(&fitted);
   return status;
+}
+
+// Whether a background of width x height may be made the demo's: the screen's size, or any with --fit;
+// false after printing why not.
+static bool background_size_taken(const CommandLine* line, uint32_t width, uint32_t height) {
+  if ((width == static_cast<uint32_t>(SCREEN_WIDTH) && height == static_cast<uint32_t>(SCREEN_HEIGHT)) || line->fit)
+    return true;
+  char reason[160];
+  std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %d x %d (--fit scales it to cover that)",
+                width, height, SCREEN_WIDTH, SCREEN_HEIGHT);
+  refuse(line->names[0], reason);
+  return false;
+}
+
+// Reads the background as the demo's: decoded, fitted to cover the screen when it is of another size and
+// the full-size pixels given back at once; false after printing why it cannot be.
+static bool read_background(const CommandLine* line, RgbaPicture* background) {
+  char reason[RGBA_REASON_CAPACITY];
+  if (!read_rgba_picture(line->names[0], background, reason, sizeof reason)) {
+    refuse(line->names[0], reason);
+    return false;
+  }
+  // The file may have changed since its header was read.
+  if (!background_size_taken(line, background->width, background->height)) {
+    free_rgba_picture(background);
+    return false;
+  }
+  if (background->width == static_cast<uint32_t>(SCREEN_WIDTH) && background->height == static_cast<uint32_t>(SCREEN_HEIGHT))
+    return true;
+  RgbaPicture fitted;
+  const bool fits = fit_rgba_picture(background, SCREEN_WIDTH, SCREEN_HEIGHT, &fitted);
+  free_rgba_picture(background);
+  if (!fits) {
+    refuse(line->names[0], "not enough memory to fit it to the screen");
+    return false;
+  }
+  *background = fitted;
+  return true;
 }
 
 // data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER.
@@ -743,19 +767,39 @@ static int data(int argc, char** argv) {
   if (!parse_command_line(argc, argv, OPTION_FIT | OPTION_TRANSPARENT_COLOUR, &line, &status)) return status;
   if (line.name_count != FRAME_COUNT + 2)
     return usage_error("data takes a background, ten frames and the folder to write");
-  // The eleven pictures, the background first; the first that cannot be read is refused.
-  RgbaPicture pictures[FRAME_COUNT + 1];
+  // The eleven pictures' sizes from their headers, the background first, so that no picture is decoded
+  // before all are known to be readable and a frame too large costs no decoding; the first that cannot
+  // be read is refused.
+  RgbaPicture frames[FRAME_COUNT];
+  char reason[RGBA_REASON_CAPACITY];
+  uint32_t width = 0;
+  uint32_t height = 0;
+  for (int i = 0; i < FRAME_COUNT + 1; ++i) {
+    if (!read_rgba_picture_size(line.names[i], &width, &height, reason, sizeof reason))
+      return refuse(line.names[i], reason);
+    if (i == 0 && !background_size_taken(&line, width, height)) return EXIT_REFUSED;
+    if (i > 0) frames[i - 1] = RgbaPicture{width, height, nullptr};
+  }
+  // The background alone at full size, then the frames the demo can draw, each at most 255 x 255.
+  RgbaPicture background;
+  if (!read_background(&line, &background)) return EXIT_REFUSED;
   int read = 0;
-  status = EXIT_REFUSED;
-  for (; read < FRAME_COUNT + 1; ++read) {
-    char reason[RGBA_REASON_CAPACITY];
-    if (!read_rgba_picture(line.names[read], &pictures[read], reason, sizeof reason)) {
-      refuse(line.names[read], reason);
+  for (; read < FRAME_COUNT; ++read) {
+    if (!frame_size_drawn(frames[read].width, frames[read].height)) continue;
+    if (!read_rgba_picture(line.names[read + 1], &frames[read], reason, sizeof reason)) {
+      refuse(line.names[read + 1], reason);
       break;
     }
+    // A file changed since its header was read is held to its new size, without its pixels.
+    if (!frame_size_drawn(frames[read].width, frames[read].height)) {
+      const RgbaPicture header = {frames[read].width, frames[read].height, nullptr};
+      free_rgba_picture(&frames[read]);
+      frames[read] = header;
+    }
   }
-  if (read == FRAME_COUNT + 1) status = make_data(&line, &pictures[0], pictures + 1);
-  for (int i = 0; i < read; ++i) free_rgba_picture(&pictures[i]);
+  status = read == FRAME_COUNT ? make_data(&line, &background, frames) : EXIT_REFUSED;
+  free_rgba_picture(&background);
+  for (int k = 0; k < FRAME_COUNT; ++k) free_rgba_picture(&frames[k]);
   return status;
 }
 

@@ -29,7 +29,7 @@ TEST(RefusalText, EachKindHasItsOneText) {
       {{REFUSAL_IS_FOLDER, 0, 0, 0, 0, 0, nullptr}, "is a folder"},
       {{REFUSAL_CANNOT_READ, 0, 0, 0, 0, EIO, nullptr}, "cannot read: Input/output error"},
       {{REFUSAL_NO_PIXELS, 0, 5, 0, 0, 0, nullptr}, "0 x 5 pixels holds no picture"},
-      {{REFUSAL_TOO_LARGE, 65535, 300, 0, 0, 0, nullptr}, "65535 x 300 pixels is too large"},
+      {{REFUSAL_TOO_LARGE, 65535, 300, 0, 0, 0, nullptr}, "65535 x 300 pixels is too large (at most 16,777,216 in all)"},
       {{REFUSAL_NO_BUFFER, 0, 0, 0, 0, 0, nullptr}, "not enough memory for the 65536-byte input buffer"},
       {{REFUSAL_NO_MEMORY, 4096, 4096, 0, 0, 0, nullptr}, "not enough memory for 4096 x 4096 pixels"},
       {{REFUSAL_TOO_MANY_RUNS, 0, 0, 12, 129, 0, nullptr}, "row 12 needs 129 runs, at most 128 fit"},

@@ -137,7 +137,7 @@ TEST_F(SkipconvProgram, RefusedPictureLeavesTheOutputAlone) {
                       "most 255 x 255\n"
                       "skipconv: crowded.pcx: row 12 needs 129 runs, at most 128 fit\n"},
       {"empty.pcx", "skipconv: empty.pcx: 0 x 5 pixels holds no picture\n"},
-      {"huge.pcx", "skipconv: huge.pcx: 65535 x 300 pixels is too large\n"},
+      {"huge.pcx", "skipconv: huge.pcx: 65535 x 300 pixels is too large (at most 16,777,216 in all)\n"},
       {"missing.pcx", "skipconv: missing.pcx: cannot open: No such file or directory\n"},
   };
   for (const RefusedCase& c : cases) {

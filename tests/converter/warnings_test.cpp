@@ -112,9 +112,9 @@ TEST(SkipconvWarnings, FilesFromIndependentWritersSayWhatTheyAre) {
       {"netpbm_ball_1bit.pcx", fixture(w + "netpbm_ball_1bit.pcx"), 0, {layout("1 plane of 1 bit (a 2-colour picture)")}},
       // Other formats under a PCX name: the warning first, then the refusal when there is one.
       {"ball.pcx", fixture(w + "pillow_ball.png"), 1,
-       {foreign("PNG", "ball.pcx"), "62964 x 743 pixels is too large"}},
+       {foreign("PNG", "ball.pcx"), "62964 x 743 pixels is too large (at most 16,777,216 in all)"}},
       {"ball-jpeg.pcx", fixture(w + "magick_ball.jpg"), 1,
-       {foreign("JPEG", "ball-jpeg.pcx"), "13898 x 47799 pixels is too large"}},
+       {foreign("JPEG", "ball-jpeg.pcx"), "13898 x 47799 pixels is too large (at most 16,777,216 in all)"}},
       {"ball-gif.pcx", fixture(w + "magick_ball.gif"), 0,
        {foreign("GIF", "ball-gif.pcx"), cut(0, 227), large(40660, 228)}},
       {"ball-bmp.pcx", fixture(w + "magick_ball.bmp"), 0, {foreign("BMP", "ball-bmp.pcx")}},
@@ -196,7 +196,7 @@ TEST(SkipconvWarnings, CraftedBytesGetEachWarningInOrder) {
       {"all-cut.pcx", cut_three_planes, 0, {layout("3 planes of 8 bits (a 24-bit picture)"), cut(1, 1),
                                             large(300, 2)}},
       // The header's warnings come before a refusal's reason; a refused picture gets no picture warnings.
-      {"refused.pcx", refused, 1, {encoding(0), "4097 x 4096 pixels is too large"}},
+      {"refused.pcx", refused, 1, {encoding(0), "4097 x 4096 pixels is too large (at most 16,777,216 in all)"}},
       {"no-pixels.pcx", no_pixels, 1, {first_byte(0), "0 x 5 pixels holds no picture"}},
   };
   expect_cases(cases);
@@ -215,7 +215,7 @@ TEST(SkipconvWarnings, MergedStreamsShowBannerWarningsThenTheRefusal) {
   while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) merged.append(chunk, got);
   pclose(pipe);
   EXPECT_EQ(merged, BANNER + lines_about("ball.pcx", {foreign("PNG", "ball.pcx")}) + FILE_ERROR +
-                        lines_about("ball.pcx", {"62964 x 743 pixels is too large"}));
+                        lines_about("ball.pcx", {"62964 x 743 pixels is too large (at most 16,777,216 in all)"}));
   remove_temp_folder(folder);
 }
 

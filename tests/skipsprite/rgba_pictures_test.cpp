@@ -3,6 +3,8 @@
 // files it refuses and why, and pictures fitted to cover a size.
 #include "skipsprite/rgba_pictures.h"
 
+#include "converter/pcx_reader.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -333,7 +335,15 @@ Bytes cut(Bytes bytes, size_t keep) {
   return bytes;
 }
 
-TEST(RgbaRefusals, EachSaysWhyWithoutTheName) {
+// A PNG's bytes with its signature's second byte damaged.
+Bytes damage_signature(Bytes bytes) {
+  bytes[1] = 'Q';
+  return bytes;
+}
+
+// Each refusal says why in one line; only a command that converts the file names it, as it is and as the
+// PNG to make beside it.
+TEST(RgbaRefusals, EachSaysWhyInOneLine) {
   const Bytes png = write_png_kind(PNG_KINDS[14]);
   const Bytes jpeg = read_bytes(FIXTURES + "pillow_rgb_24x16.jpg");
   const Bytes pcx = read_bytes(FIXTURES + "pillow_p8_11x5.pcx");
@@ -341,33 +351,72 @@ TEST(RgbaRefusals, EachSaysWhyWithoutTheName) {
   struct Case {
     const char* name;
     Bytes bytes;
-    std::vector<std::string> reason_holds;
+    std::vector<std::string> reason_holds;  // "NAME" stands for the file's path, "STEM" for it without ".bin"
   };
   const Case cases[] = {
-      {"bmp", read_bytes(FIXTURES + "pillow_rgb_6x4.bmp"), {"a BMP picture", "`convert x.bmp PNG32:x.png`"}},
+      {"bmp", read_bytes(FIXTURES + "pillow_rgb_6x4.bmp"), {"a BMP picture", "`convert NAME PNG32:STEM.png`"}},
       {"pcx_24_bits", read_bytes(FIXTURES + "pillow_rgb_6x4.pcx"),
-       {"3 planes of 8 bits (a 24-bit picture)", "not one plane of 8 bits", "`convert x.pcx PNG32:x.png`"}},
+       {"3 planes of 8 bits (a 24-bit picture)", "not one plane of 8 bits", "`convert NAME PNG32:STEM.png`"}},
       {"pcx_without_palette", cut(pcx, pcx.size() - 769), {"without the palette at its end"}},
-      {"png_cut_short", cut(png, png.size() / 2), {"not a readable PNG"}},
-      {"png_too_large", png_header_only(5000, 4000), {"5000 x 4000 pixels is too large"}},
+      {"png_cut_short", cut(png, png.size() / 2), {"not a readable PNG: cut short: the file ends before the picture does"}},
+      {"png_too_large", png_header_only(5000, 4000), {"5000 x 4000 pixels is too large (at most 16,777,216 in all)"}},
+      {"png_past_the_cap_in_one_row", png_header_only(16777217, 1), {"16777217 x 1 pixels is too large"}},
       {"png_no_pixels", png_header_only(0, 7), {"not a readable PNG"}},
-      {"gif_too_large", gif_header_only(5000, 4000), {"5000 x 4000 pixels is too large"}},
-      {"gif_cut_short", cut(read_bytes(FIXTURES + "pillow_interlaced_20x18.gif"), 900), {"not a readable GIF"}},
-      {"jpeg_cut_short", cut(jpeg, jpeg.size() / 2), {"not a readable JPEG", "ends before its last row"}},
-      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, {"not a PNG, PCX, JPEG or GIF picture", "PNG32:"}},
-      {"empty", Bytes{}, {"not a PNG, PCX, JPEG or GIF picture"}},
+      {"png_damaged_signature", damage_signature(png), {"a PNG whose signature (its first 8 bytes) is damaged"}},
+      {"gif_too_large", gif_header_only(5000, 4000), {"5000 x 4000 pixels is too large (at most 16,777,216 in all)"}},
+      {"gif_cut_short", cut(read_bytes(FIXTURES + "pillow_interlaced_20x18.gif"), 900),
+       {"not a readable GIF: cut short: the file ends before the picture does"}},
+      {"jpeg_cut_short", cut(jpeg, jpeg.size() / 2), {"not a readable JPEG: cut short: the file ends before the picture does"}},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, {"not a PNG, PCX, JPEG or GIF picture", "`convert NAME PNG32:STEM.png`"}},
+      {"empty", Bytes{}, {"an empty file, no picture"}},
   };
   for (const Case& c : cases) {
-    const std::string path = write_temporary(std::string("refused_") + c.name, c.bytes);
+    const std::string path = write_temporary(std::string("refused_") + c.name + ".bin", c.bytes);
+    const std::string stem = path.substr(0, path.size() - 4);
     const ReadResult result = read_picture(path);
     EXPECT_FALSE(result.ok) << c.name;
     EXPECT_EQ(result.picture.rgba, nullptr) << c.name;
     EXPECT_EQ(result.picture.width, 0u) << c.name;
-    for (const std::string& part : c.reason_holds)
+    bool names_file = false;
+    for (std::string part : c.reason_holds) {
+      for (const auto& [word, value] : {std::pair<std::string, std::string>{"NAME", path}, {"STEM", stem}}) {
+        const size_t at = part.find(word);
+        if (at == std::string::npos) continue;
+        part.replace(at, word.size(), value);
+        names_file = true;
+      }
       EXPECT_NE(result.reason.find(part), std::string::npos) << c.name << ": " << result.reason;
-    EXPECT_EQ(result.reason.find("refused_"), std::string::npos) << c.name << ": " << result.reason;
+    }
+    if (!names_file) {
+      EXPECT_EQ(result.reason.find("refused_"), std::string::npos) << c.name << ": " << result.reason;
+    }
     EXPECT_EQ(result.reason.find('\n'), std::string::npos) << c.name << ": " << result.reason;
   }
+}
+
+// The pixel cap is the one limit on a PNG's size: a picture of 16,777,216 pixels in one row is read.
+TEST(RgbaPictures, PngOfTheCapInOneRowIsRead) {
+  // An 8-bit grey PNG of MAX_PICTURE_PIXELS x 1, its one row of zeros compressed by zlib.
+  const uint32_t width = MAX_PICTURE_PIXELS;
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes header;
+  for (uint32_t value : {width, 1u})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>(value >> shift));
+  header.insert(header.end(), {8, 0, 0, 0, 0});
+  append_chunk(&file, "IHDR", header);
+  const Bytes row(width + 1, 0);
+  uLongf packed_size = compressBound(static_cast<uLong>(row.size()));
+  Bytes packed(packed_size);
+  ASSERT_EQ(compress(packed.data(), &packed_size, row.data(), static_cast<uLong>(row.size())), Z_OK);
+  packed.resize(packed_size);
+  append_chunk(&file, "IDAT", packed);
+  append_chunk(&file, "IEND", {});
+  const ReadResult result = read_picture(write_temporary("cap_in_one_row.png", file));
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.picture.width, width);
+  EXPECT_EQ(result.picture.height, 1u);
+  RgbaPicture picture = result.picture;
+  free_rgba_picture(&picture);
 }
 
 TEST(RgbaRefusals, FilesThatCannotBeRead) {
