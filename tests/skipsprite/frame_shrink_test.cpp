@@ -71,14 +71,16 @@ Picture filled(uint32_t w, uint32_t h) {
 }
 
 // Ten frames, two over their slots: frame 2 filled, 40 x 40 (1,802 bytes; slot 1,210) and frame 7
-// striped, 60 x 20 (2,422 bytes; slot 1,180); the others small figures.
+// striped, 40 x 29 (slot 1,180); the others small figures. Together they fit at 74% but not at 71% to
+// 73%, so a search that takes fitting to hold at every percent below one that fits (a bisection) stops
+// short.
 std::vector<Picture> overflowing_frames() {
   std::vector<Picture> frames;
   for (int k = 0; k < FRAME_COUNT; ++k) {
     if (k == 2)
       frames.push_back(filled(40, 40));
     else if (k == 7)
-      frames.push_back(stripes(60, 20));
+      frames.push_back(stripes(40, 29));
     else
       frames.push_back(figure(20 + static_cast<uint32_t>(k), 16 + static_cast<uint32_t>(k), k));
   }
