@@ -204,6 +204,10 @@ bool too_large(const RgbaPicture* picture) { return picture->width > MAX_SIDE ||
 
 }  // namespace
 
+bool frame_pixel_see_through(const uint8_t* pixel, const SeeThroughColour* see_through) {
+  return see_through_pixel(pixel, see_through);
+}
+
 bool make_shared_palette_weighed(const RgbaPicture* background, const RgbaPicture frames[FRAME_COUNT],
                                  const SeeThroughColour* see_through, bool weigh_frames, SharedPalette* palette,
                                  IndexedImage* back, IndexedImage frames_out[FRAME_COUNT], char* reason,

@@ -18,6 +18,10 @@ struct SeeThroughColour {
   uint8_t rgb[3];
 };
 
+// Whether a frame's pixel (red, green, blue, alpha) is see-through: its alpha is below 128, or it has
+// exactly the colour `see_through` gives (which may be null). The rule the frames' indices follow.
+bool frame_pixel_see_through(const uint8_t* pixel, const SeeThroughColour* see_through);
+
 // The palette made, and what it took.
 struct SharedPalette {
   uint8_t dac[PALETTE_SIZE];  // palette.bin: 6-bit red, green, blue per entry; entry 255 unused by any pixel

@@ -23,6 +23,7 @@
 #include "converter/refusal.h"
 #include "skipsprite/demo_data.h"
 #include "skipsprite/file_bytes.h"
+#include "skipsprite/frame_shrink.h"
 #include "skipsprite/indexed_pictures.h"
 #include "skipsprite/palettes.h"
 #include "skipsprite/png_files.h"
@@ -51,10 +52,12 @@ static const char USAGE[] =
     "  convert PICTURE OUT.spr [--transparent N]\n"
     "                                       an indexed PNG or 8-bit PCX to a sprite, index N transparent\n"
     "                                       (default: the PNG's transparent entry, else 255)\n"
-    "  data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER\n"
+    "  data [--fit] [--shrink] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER\n"
     "                                       the demo's sprite.bin, back.bin and palette.bin in FOLDER from\n"
     "                                       eleven pictures (PNG, PCX, JPEG, GIF) on one palette; --fit\n"
-    "                                       scales a background of another size to cover 320 x 200\n"
+    "                                       scales a background of another size to cover 320 x 200;\n"
+    "                                       --shrink scales all ten frames by the largest whole percent\n"
+    "                                       at which every one fits its slot\n"
     "  --version                            the program's version\n";
 
 // Names and reasons as the messages show them: the reasons repeat the user's words and names too.
@@ -193,6 +196,7 @@ struct CommandLine {
   long scale;              // --scale N, 1 when not given
   long transparent;        // --transparent N, -1 when not given
   bool fit;                // --fit
+  bool shrink;             // --shrink
   SeeThroughColour see_through;  // --transparent '#RRGGBB'
 };
 
@@ -204,8 +208,9 @@ constexpr int OPTION_SCALE = 4;
 constexpr int OPTION_TRANSPARENT = 8;
 constexpr int OPTION_FIT = 16;
 constexpr int OPTION_TRANSPARENT_COLOUR = 32;
+constexpr int OPTION_SHRINK = 64;
 static bool parse_command_line(int argc, char** argv, int allowed, CommandLine* line, int* status) {
-  *line = CommandLine{{}, 0, false, nullptr, 1, -1, false, {false, {0, 0, 0}}};
+  *line = CommandLine{{}, 0, false, nullptr, 1, -1, false, false, {false, {0, 0, 0}}};
   char reason[160];
   for (int i = 2; i < argc; ++i) {
     const char* word = argv[i];
@@ -228,6 +233,8 @@ static bool parse_command_line(int argc, char** argv, int allowed, CommandLine* 
       }
     } else if ((allowed & OPTION_FIT) && std::strcmp(word, "--fit") == 0) {
       line->fit = true;
+    } else if ((allowed & OPTION_SHRINK) && std::strcmp(word, "--shrink") == 0) {
+      line->shrink = true;
     } else if ((allowed & OPTION_TRANSPARENT_COLOUR) && std::strcmp(word, "--transparent") == 0 && has_value) {
       if (!parse_colour_text(argv[++i], &line->see_through)) {
         std::snprintf(reason, sizeof reason, "--transparent takes a colour as #RRGGBB, not \"%s\"", argv[i]);
@@ -627,9 +634,10 @@ static int convert(int argc, char** argv) {
   return status;
 }
 
-// Prints why a frame cannot go into the sheet, against the frame's name.
-static void refuse_misfit(const char* name, const FrameMisfit* misfit) {
-  char reason[192];
+// Prints why a frame cannot go into the sheet, against the frame's name; a frame over its slot is told
+// of --shrink unless it was given.
+static void refuse_misfit(const char* name, const FrameMisfit* misfit, bool shrink_given) {
+  char reason[256];
   if (misfit->too_large) {
     std::snprintf(reason, sizeof reason, "frame %d is %u x %u pixels; a frame may be at most %d x %d", misfit->frame,
                   misfit->width, misfit->height, SPRITE_WALK_LIMIT, SPRITE_WALK_LIMIT);
@@ -638,9 +646,9 @@ static void refuse_misfit(const char* name, const FrameMisfit* misfit) {
     format_count(static_cast<uint64_t>(misfit->size), size);
     format_count(static_cast<uint64_t>(misfit->slot), slot);
     format_count(static_cast<uint64_t>(misfit->excess), excess);
-    std::snprintf(reason, sizeof reason, "frame %d, %u x %u pixels, takes %s bytes as a sprite, %s %s over its %s-byte slot",
+    std::snprintf(reason, sizeof reason, "frame %d, %u x %u pixels, takes %s bytes as a sprite, %s %s over its %s-byte slot%s",
                   misfit->frame, misfit->width, misfit->height, size, excess, misfit->excess == 1 ? "byte" : "bytes",
-                  slot);
+                  slot, shrink_given ? "" : "; --shrink scales all ten frames down until they fit");
   }
   refuse(name, reason);
 }
@@ -681,7 +689,12 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
   char reason[RGBA_REASON_CAPACITY];
   int status = EXIT_DONE;
   static DemoData demo_data;
-  if (!make_shared_palette(background, given, &line->see_through, &palette, &back, indexed, reason, sizeof reason)) {
+  // --shrink scales every frame by one percent, the largest at which all fit their slots.
+  RgbaPicture scaled[FRAME_COUNT] = {};
+  FrameShrink shrink = {SHRINK_FULL_PERCENT, 0, 0, 0, 0, 0, false};
+  if (line->shrink && !shrink_frames(given, &line->see_through, scaled, &shrink, reason, sizeof reason)) {
+    status = refuse(frame_names[shrink.frame], reason);
+  } else if (!make_shared_palette(background, given, &line->see_through, &palette, &back, indexed, reason, sizeof reason)) {
     std::fprintf(stderr, "skipsprite: cannot make the pictures' palette: %s\n", reason);
     status = EXIT_REFUSED;
   } else {
@@ -695,9 +708,9 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
       for (int k = 0; k < FRAME_COUNT; ++k) {
         if (too_large[k]) {
           const FrameMisfit misfit = {k, frames[k].width, frames[k].height, true, 0, 0, 0};
-          refuse_misfit(frame_names[k], &misfit);
+          refuse_misfit(frame_names[k], &misfit, line->shrink);
         } else if (next < slot_misfits && misfits[next].frame == k) {
-          refuse_misfit(frame_names[k], &misfits[next++]);
+          refuse_misfit(frame_names[k], &misfits[next++], line->shrink);
         }
       }
       status = EXIT_REFUSED;
@@ -708,6 +721,8 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
       if (!check_demo_data(&demo_data, reason, sizeof reason)) {
         status = refuse(folder, reason);
       } else {
+        if (shrink.percent < SHRINK_FULL_PERCENT)
+          std::fprintf(stderr, "skipsprite: frames scaled to %d%% to fit their slots\n", shrink.percent);
         if (palette.reduced) {
           char found[COUNT_TEXT_CAPACITY];
           format_count(static_cast<uint64_t>(palette.colours_found), found);
@@ -718,7 +733,10 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
     }
   }
   free_indexed_image(&back);
-  for (int k = 0; k < FRAME_COUNT; ++k) free_indexed_image(&indexed[k]);
+  for (int k = 0; k < FRAME_COUNT; ++k) {
+    free_indexed_image(&indexed[k]);
+    free_rgba_picture(&scaled[k]);
+  }
   return status;
 }
 
@@ -760,11 +778,12 @@ static bool read_background(const CommandLine* line, RgbaPicture* background) {
   return true;
 }
 
-// data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER.
+// data [--fit] [--shrink] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER.
 static int data(int argc, char** argv) {
   CommandLine line;
   int status = EXIT_USAGE;
-  if (!parse_command_line(argc, argv, OPTION_FIT | OPTION_TRANSPARENT_COLOUR, &line, &status)) return status;
+  if (!parse_command_line(argc, argv, OPTION_FIT | OPTION_SHRINK | OPTION_TRANSPARENT_COLOUR, &line, &status))
+    return status;
   if (line.name_count != FRAME_COUNT + 2)
     return usage_error("data takes a background, ten frames and the folder to write");
   // The eleven pictures' sizes from their headers, the background first, so that no picture is decoded

@@ -330,10 +330,13 @@ TEST_F(SkipspriteData, RefusalsSayWhyAndLeaveTheFolderAsItWas) {
       {"two frames over their slots, and one too wide, all named", {}, "back.png",
        frames_with({{1, "filled.png"}, {3, "wide.png"}, {7, "filled.png"}}), "out", 1,
        "skipsprite: filled.png: frame 1, 40 x 40 pixels, takes 1,802 bytes as a sprite, 540 bytes over its "
-       "1,262-byte slot\n"
+       "1,262-byte slot; --shrink scales all ten frames down until they fit\n"
        "skipsprite: wide.png: frame 3 is 256 x 3 pixels; a frame may be at most 255 x 255\n"
        "skipsprite: filled.png: frame 7, 40 x 40 pixels, takes 1,802 bytes as a sprite, 622 bytes over its "
-       "1,180-byte slot\n"},
+       "1,180-byte slot; --shrink scales all ten frames down until they fit\n"},
+      {"--shrink: the frames over their slots are scaled, the one too wide is still named", {"--shrink"}, "back.png",
+       frames_with({{1, "filled.png"}, {3, "wide.png"}, {7, "filled.png"}}), "out", 1,
+       "skipsprite: wide.png: frame 3 is 256 x 3 pixels; a frame may be at most 255 x 255\n"},
       {"a frame that is no picture", {}, "back.png", frames_with({{2, "notes.txt"}}), "out", 1, "skipsprite: notes.txt: ..."},
       {"a frame that is not there", {}, "back.png", frames_with({{9, "gone.png"}}), "out", 1, "skipsprite: gone.png: ..."},
       {"the folder is a file", {}, "back.png", frames_with({}), "out/sprite.bin", 1, "skipsprite: out/sprite.bin: not a folder\n"},

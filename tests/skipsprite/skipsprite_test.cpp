@@ -892,7 +892,7 @@ TEST_F(SkipspriteProgram, HelpListsEveryCommandOnStandardOutput) {
   for (const char* command : {"  info SPRITE", "  info --sheet SHEET", "  show SPRITE OUT.png", "  show --sheet SHEET",
                               "  sheet FRAME0 ... FRAME9 SHEET", "  palette PICTURE palette.bin",
                               "  background PICTURE back.bin", "  convert PICTURE OUT.spr",
-                              "  data [--fit] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER"})
+                              "  data [--fit] [--shrink] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER"})
     EXPECT_NE(run.output.find(command), std::string::npos) << command;
   EXPECT_EQ(run_skipsprite(folder, {}).errors, run.output);
 }
