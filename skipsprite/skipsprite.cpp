@@ -799,9 +799,18 @@ static int data(int argc, char** argv) {
     if (i == 0 && !background_size_taken(&line, width, height)) return EXIT_REFUSED;
     if (i > 0) frames[i - 1] = RgbaPicture{width, height, nullptr};
   }
-  // The background alone at full size, then the frames the demo can draw, each at most 255 x 255.
-  RgbaPicture background;
-  if (!read_background(&line, &background)) return EXIT_REFUSED;
+  // The background alone at full size, then the frames the demo can draw, each at most 255 x 255. When a
+  // frame is too large nothing will be written, and a blank screen stands in for the background: the
+  // other frames' sizes as sprites, told in the same run, do not depend on it.
+  bool frame_too_large = false;
+  for (int k = 0; k < FRAME_COUNT; ++k) frame_too_large |= !frame_size_drawn(frames[k].width, frames[k].height);
+  RgbaPicture background = {SCREEN_WIDTH, SCREEN_HEIGHT, nullptr};
+  if (frame_too_large) {
+    background.rgba = static_cast<uint8_t*>(std::calloc(SCREEN_BYTES, 4));
+    if (background.rgba == nullptr) return refuse(line.names[0], "not enough memory for the screen's pixels");
+  } else if (!read_background(&line, &background)) {
+    return EXIT_REFUSED;
+  }
   int read = 0;
   for (; read < FRAME_COUNT; ++read) {
     if (!frame_size_drawn(frames[read].width, frames[read].height)) continue;

@@ -34,10 +34,12 @@ def run_data(arguments, limit_bytes):
 
 class HostileFrames(unittest.TestCase):
     def test_frames_claiming_4096_by_4096_are_each_refused_from_their_headers(self):
-        for kind in ["screen_{}.gif", "wide_{}.png", "progressive_{}.jpg"]:
+        # A background that is not decoded either, since nothing will be written.
+        for background, kind in [(["back_320.png"], "screen_{}.gif"), (["back_320.png"], "wide_{}.png"),
+                                 (["--fit", "progressive_10.jpg"], "progressive_{}.jpg")]:
             with self.subTest(kind=kind):
                 frames = [kind.format(k) for k in range(10)]
-                status, lines, folder = run_data(["back_320.png"] + frames, 64 * MB)
+                status, lines, folder = run_data(background + frames, 64 * MB)
                 self.assertEqual(status, 1)
                 self.assertEqual(lines, [f"skipsprite: {frames[k]}: frame {k} is 4096 x 4096 pixels; a frame may be "
                                          "at most 255 x 255" for k in range(10)])
