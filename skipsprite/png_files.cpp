@@ -118,10 +118,13 @@ PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_
   return PNG_READ_OK;
 }
 
-int first_transparent_entry(const IndexedPng* png) {
-  for (int i = 0; i < png->entries; ++i)
-    if (png->alpha[i] == 0) return i;
-  return -1;
+int see_through_entries(const IndexedPng* png, bool see_through[PALETTE_ENTRIES]) {
+  int count = 0;
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    see_through[i] = i < png->entries && png->alpha[i] < SEE_THROUGH_ALPHA;
+    count += see_through[i] ? 1 : 0;
+  }
+  return count;
 }
 
 bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba, int* write_error,

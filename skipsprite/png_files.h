@@ -49,8 +49,11 @@ struct IndexedPng {
 // Reads an indexed PNG held in size bytes; pixels stays null on failure.
 PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png);
 
-// The first fully transparent palette entry of the picture, or -1 when it has none.
-int first_transparent_entry(const IndexedPng* png);
+constexpr uint8_t SEE_THROUGH_ALPHA = 128;  // a palette entry of less alpha is see-through
+
+// Marks in see_through[] the picture's palette entries whose alpha is below SEE_THROUGH_ALPHA; the number
+// of them.
+int see_through_entries(const IndexedPng* png, bool see_through[PALETTE_ENTRIES]);
 
 // The widest and the tallest PNG that libpng writes: a longer side is refused as it starts.
 extern const uint32_t PNG_WRITE_WIDTH_MAX;
