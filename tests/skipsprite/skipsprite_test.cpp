@@ -744,6 +744,23 @@ TEST_F(SkipspriteProgram, PalettesAreTheEntriesAsStoredWhateverGammaThePngGives)
 
 // --- refusals and usage ---------------------------------------------------------------------------
 
+// A width x 1 RGB PNG whose one row names filter type 7, which no PNG has: its header reads, its pixels do not.
+Bytes rgb_png_with_a_bad_row(uint32_t width) {
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto append = [&file](const Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
+  append(png_chunk("IHDR", {0, 0, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0, 0, 1, 8, 2, 0,
+                            0, 0}));
+  Bytes row(1 + 3 * width, 40);
+  row[0] = 7;
+  Bytes packed(compressBound(static_cast<uLong>(row.size())));
+  uLongf packed_size = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &packed_size, row.data(), static_cast<uLong>(row.size()));
+  packed.resize(packed_size);
+  append(png_chunk("IDAT", packed));
+  append(png_chunk("IEND", {}));
+  return file;
+}
+
 TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
   write_file(path("small.spr"), SMALL_SPRITE);
   write_file(path("cut.spr"), Bytes(SMALL_SPRITE.begin(), SMALL_SPRITE.begin() + 12));
@@ -760,6 +777,12 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
   write_file(path("nopal.pcx"), make_pcx(2, 1, 2, {1, 2}));
   write_file(path("rgb.png"), make_true_colour_png(Bytes(4 * 3 * 3, 9), 4, 3, false));
   write_file(path("rgba.png"), make_true_colour_png(Bytes(4 * 3 * 4, 9), 4, 3, true));
+  write_file(path("badrow.png"), rgb_png_with_a_bad_row(5));
+  const Bytes rgba_png = make_true_colour_png(Bytes(4 * 3 * 4, 9), 4, 3, true);
+  write_file(path("cut.png"), Bytes(rgba_png.begin(), rgba_png.end() - 14));  // IEND and 2 bytes of IDAT gone
+  // Indexed PNGs wider than a side may be, one within the pixel cap, one past libpng's own default limit.
+  write_file(path("long.png"), indexed_png_with_gamma(Bytes(16777216, 3), {1, 2, 3, 4, 5, 6}, {255}, 0));
+  write_file(path("wider.png"), indexed_png_with_gamma(Bytes(1000001, 3), {1, 2, 3, 4, 5, 6}, {255}, 0));
   Bytes stripes(258);
   for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 == 0 ? 1 : 255;
   write_file(path("wide.pcx"), encode_pcx_picture(stripes, 258, 1));
@@ -827,6 +850,18 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
        "`Image.open(...).quantize(256)`\n"},
       {"convert of an RGBA PNG", {"convert", "rgba.png", "out.spr"}, "out.spr", nullptr,
        "skipsprite: rgba.png" + not_indexed + "..."},
+      // Only a PNG that reads to its end is told to be made indexed; one that does not says why.
+      {"convert of an RGB PNG whose row cannot be read", {"convert", "badrow.png", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: badrow.png: not a readable PNG: bad adaptive filter value\n"},
+      {"palette of an RGB PNG whose row cannot be read", {"palette", "badrow.png", "palette.bin"}, "palette.bin",
+       nullptr, "skipsprite: badrow.png: not a readable PNG: bad adaptive filter value\n"},
+      {"background of an RGBA PNG cut short", {"background", "cut.png", "back.bin"}, "back.bin", nullptr,
+       "skipsprite: cut.png: not a readable PNG: the file ends early\n"},
+      // Refused by the stated cap, from the header, not by libpng's own limit on a side.
+      {"convert of a 16777216 x 1 indexed PNG", {"convert", "long.png", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: long.png: more than 65535 pixels wide or tall, or 16777216 pixels in all\n"},
+      {"palette of a 1000001 x 1 indexed PNG", {"palette", "wider.png", "palette.bin"}, "palette.bin", nullptr,
+       "skipsprite: wider.png: more than 65535 pixels wide or tall, or 16777216 pixels in all\n"},
       {"convert of a row with 129 runs", {"convert", "wide.pcx", "out.spr"}, "out.spr", nullptr,
        "skipsprite: wide.pcx: row 0 needs 129 runs, at most 128 fit\n"},
       {"convert of a file that is no picture", {"convert", "notes.txt", "out.spr"}, "out.spr", nullptr,
