@@ -649,11 +649,17 @@ static void refuse_misfit(const char* name, const FrameMisfit* misfit) {
 // Prints why the data could not be written; returns the refusal status.
 static int refuse_data_write(const DataWriteFailure* failure) {
   if (failure->folder) {
-    char reason[160];
-    if (failure->error == ENOTDIR)
+    static char reason[OUTPUT_CAUSE_CAPACITY + 32];
+    if (failure->error == ENOTDIR) {
       std::snprintf(reason, sizeof reason, "not a folder");
-    else
+    } else if (failure->parent_refused) {
+      // The folder that was to hold it is named, as for a file it refuses.
+      char cause[OUTPUT_CAUSE_CAPACITY];
+      describe_refused_folder(failure->parent, failure->error, cause, sizeof cause);
+      std::snprintf(reason, sizeof reason, "cannot make the folder: %s", cause);
+    } else {
       std::snprintf(reason, sizeof reason, "cannot make the folder: %s", std::strerror(failure->error));
+    }
     return refuse(failure->name, reason);
   }
   return refuse_output(failure->name, &failure->output);
