@@ -43,7 +43,7 @@ struct OutputFile {
 // bits and, where the process may, its owner and group (a set-ID bit goes when its owner or group cannot
 // stay); a new file, or where a link that leads to nothing leads, is made the same way with the usual bits
 // (0666 less the umask); a device or FIFO is opened for writing in place. An existing file that may not be
-// written is refused, as opening it would be. True with `stream` ready; false with failure
+// written is refused, as opening it would be, with folder_refused when its folder may not be written either. True with `stream` ready; false with failure
 // OUTPUT_CANNOT_CREATE and `error` set, nothing created.
 bool output_open(OutputFile* output, const char* name);
 

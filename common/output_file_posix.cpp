@@ -178,6 +178,19 @@ int descriptor_number(const char* path) {
 // one of the process's descriptors; otherwise leaves in `end` the first name on the way that is no link
 // (or names nothing), which is where a link that leads to nothing leads. False with errno set when a link
 // cannot be read or the way grows too long; a loop simply stops, and stat tells it.
+// The folder that holds `path`: its part before the last '/', or the current folder's path (or ".") for a
+// name without one; into `folder`, OUTPUT_PATH_CAPACITY bytes.
+void folder_of(const char* path, char* folder) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    if (getcwd(folder, OUTPUT_PATH_CAPACITY) == nullptr) std::strcpy(folder, ".");
+    return;
+  }
+  const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+}
+
 bool follow_links(const char* name, char* end, int* descriptor) {
   *descriptor = -1;
   std::strcpy(end, name);
@@ -283,10 +296,14 @@ bool output_open(OutputFile* output, const char* name) {
     output->direct = true;
   } else {
     if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
-      // A read-only file system holds the file's folder too; a file that may not be written is its own cause.
+      // A read-only file system holds the file's folder too. A file that may not be written is its own
+      // cause, unless its folder may not be written either: that would refuse the new file all the same.
       const int error = errno;
-      output->folder_refused = error == EROFS;
-      if (realpath(name, output->target) == nullptr) std::strcpy(output->target, name);
+      if (!S_ISLNK(link_info.st_mode) || realpath(name, output->target) == nullptr) std::strcpy(output->target, name);
+      char folder[OUTPUT_PATH_CAPACITY];
+      folder_of(output->target, folder);
+      output->folder_refused =
+          error == EROFS || (error == EACCES && faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) != 0);
       return fail(output, OUTPUT_CANNOT_CREATE, error);
     }
     output->replaces = true;
@@ -363,14 +380,7 @@ void describe_output_cause(const OutputFile* output, char* cause, size_t capacit
     return;
   }
   char folder[OUTPUT_PATH_CAPACITY];
-  const char* slash = std::strrchr(output->target, '/');
-  if (slash == nullptr) {
-    if (getcwd(folder, sizeof folder) == nullptr) std::strcpy(folder, ".");
-  } else {
-    const size_t length = slash == output->target ? 1 : static_cast<size_t>(slash - output->target);
-    std::memcpy(folder, output->target, length);
-    folder[length] = '\0';
-  }
+  folder_of(output->target, folder);
   describe_refused_folder(folder, output->error, cause, capacity);
 }
 

@@ -1,13 +1,19 @@
 #!/usr/bin/python3
 """Writes the fuzz targets' seed corpora into fuzz/corpus/: small hand-made pictures, sheets and
-insertion sequences, plus copies of a few test pictures and the demo's sheet from a built data folder.
+insertion sequences, plus copies of a few test pictures and the demo's sheet from a built data folder;
+for the artist's pictures, small real PNG, GIF, JPEG and PCX files of every kind the reader takes, made
+by Pillow (and by hand where Pillow writes no such file: interlaced and 16-bit PNG).
 Usage: fuzz/make_seeds.py BUILD_DATA_FOLDER   (e.g. build/data, made by the demo_data target; the sheet's
 frame table is read from its frame_table.json, which the build writes from the program's own table)"""
+import io
 import json
 import os
 import shutil
 import struct
 import sys
+import zlib
+
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -109,6 +115,91 @@ def span_seeds(folder):
     write(folder, "crowded-line", records([(x, 9, 2, x % 256) for x in range(0, 320, 4)]))
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+# Adam7's passes: (first column, first row, column step, row step).
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def png_by_hand(width, height, depth, colour_type, channels, pixel, interlaced):
+    """A PNG whose pixel(x, y) gives the channel values, each packed big-endian in `depth` bits (8 or 16),
+    its rows unfiltered, Adam7-interlaced when asked."""
+    def row(xs, y):
+        out = bytearray([0])
+        for x in xs:
+            for value in pixel(x, y):
+                out += struct.pack(">H", value) if depth == 16 else bytes([value])
+        return bytes(out)
+    raw = b""
+    if interlaced:
+        for x0, y0, dx, dy in ADAM7:
+            xs = list(range(x0, width, dx))
+            if xs:
+                raw += b"".join(row(xs, y) for y in range(y0, height, dy))
+    else:
+        raw = b"".join(row(range(width), y) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 1 if interlaced else 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(raw, 9)) +
+            png_chunk(b"IEND", b""))
+
+
+def scene(width, height):
+    """A small RGB picture with flat areas, edges and gradients: what art gives a decoder to work on."""
+    image = Image.new("RGB", (width, height))
+    image.putdata([((x * 255) // max(width - 1, 1), (y * 255) // max(height - 1, 1),
+                    200 if (x // 4 + y // 4) % 2 else 30) for y in range(height) for x in range(width)])
+    return image
+
+
+def saved(image, kind, **options):
+    out = io.BytesIO()
+    image.save(out, kind, **options)
+    return out.getvalue()
+
+
+def rgba_seeds(folder):
+    rgb = scene(24, 16)
+    see_through = rgb.convert("RGBA")
+    see_through.putdata([(r, g, b, 0 if (x - 12) ** 2 + (y - 8) ** 2 > 50 else 255)
+                         for (r, g, b, _), (x, y) in zip(see_through.getdata(),
+                                                        ((x, y) for y in range(16) for x in range(24)))])
+    indexed = rgb.quantize(16)
+    # PNG: indexed at 8 and 4 bits with transparent entries, grey, grey and alpha, RGB, RGBA, 16 bits a
+    # channel, and Adam7-interlaced.
+    write(folder, "pillow_p8_trns_24x16.png", saved(rgb.quantize(200), "PNG", transparency=bytes([0, 60, 255, 10])))
+    write(folder, "pillow_p4_24x16.png", saved(indexed, "PNG", bits=4, transparency=3))
+    write(folder, "pillow_p1_24x16.png", saved(rgb.convert("1").convert("P"), "PNG", bits=1))
+    write(folder, "pillow_grey_24x16.png", saved(rgb.convert("L"), "PNG"))
+    write(folder, "pillow_grey_alpha_24x16.png", saved(see_through.convert("LA"), "PNG"))
+    write(folder, "pillow_rgb_24x16.png", saved(rgb, "PNG"))
+    write(folder, "pillow_rgba_24x16.png", saved(see_through, "PNG"))
+    write(folder, "pillow_grey16_24x16.png", saved(rgb.convert("L").convert("I").point(lambda v: v * 257).convert("I;16"), "PNG"))
+    write(folder, "rgba16_9x7.png", png_by_hand(9, 7, 16, 6, 4, lambda x, y: (x * 7000, y * 9000, 65535 - x * y * 900, 40000), False))
+    write(folder, "interlaced_rgb_13x11.png", png_by_hand(13, 11, 8, 2, 3, lambda x, y: (x * 19, y * 23, (x ^ y) * 15), True))
+    write(folder, "interlaced_grey16_10x9.png", png_by_hand(10, 9, 16, 0, 1, lambda x, y: ((x * 9 + y) * 700,), True))
+    # GIF: interlaced (Pillow interlaces a GIF 16 rows tall or more), a transparent colour, two frames.
+    write(folder, "pillow_interlaced_24x20.gif", saved(scene(24, 20).quantize(64), "GIF"))
+    write(folder, "pillow_trns_24x16.gif", saved(indexed, "GIF", transparency=3))
+    second = rgb.transpose(Image.Transpose.FLIP_LEFT_RIGHT).quantize(16)
+    write(folder, "pillow_two_frames_24x16.gif", saved(indexed, "GIF", save_all=True, append_images=[second], duration=50))
+    # JPEG: baseline, progressive, grey, and 4:4:4 with Huffman tables made for the picture.
+    write(folder, "pillow_baseline_24x16.jpg", saved(rgb, "JPEG", quality=80))
+    write(folder, "pillow_progressive_24x16.jpg", saved(rgb, "JPEG", quality=80, progressive=True))
+    write(folder, "pillow_grey_24x16.jpg", saved(rgb.convert("L"), "JPEG", quality=80))
+    write(folder, "pillow_444_optimized_24x16.jpg", saved(rgb, "JPEG", quality=90, subsampling=0, optimize=True))
+    # PCX: 256 colours, grey, and a 24-bit one the reader refuses with advice.
+    write(folder, "pillow_p8_24x16.pcx", saved(rgb.quantize(200), "PCX"))
+    write(folder, "pillow_grey_24x16.pcx", saved(rgb.convert("L"), "PCX"))
+    write(folder, "pillow_rgb_24x16.pcx", saved(rgb, "PCX"))
+    # The skipsprite tests' own pictures of these kinds, and a BMP, refused with the command that converts it.
+    fixtures = os.path.join(ROOT, "tests", "skipsprite", "fixtures", "rgba")
+    for name in ["pillow_grey_16x8.jpg", "pillow_interlaced_20x18.gif", "pillow_p8_11x5.pcx", "pillow_rgb_24x16.jpg",
+                 "pillow_rgb_6x4.bmp", "pillow_rgb_6x4.pcx", "pillow_trns3_9x4.gif", "pillow_two_frames_8x6.gif"]:
+        shutil.copy(os.path.join(fixtures, name), os.path.join(folder, name))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -117,6 +208,7 @@ def main():
     pcx_seeds(os.path.join(corpus, "pcx_sprite"), sys.argv[1])
     sheet_seeds(os.path.join(corpus, "sprite_sheet"), sys.argv[1])
     span_seeds(os.path.join(corpus, "span_buffer"))
+    rgba_seeds(os.path.join(corpus, "rgba_picture"))
 
 
 main()

@@ -85,6 +85,21 @@ static const uint8_t* file_bytes(const DemoData* data, int file, uint32_t* size)
   }
 }
 
+// The folder that holds `folder` (trailing '/'s aside) into `parent`: the part before its last '/', or the
+// current folder's path (or ".") for a name without one.
+static void parent_folder(const char* folder, char parent[OUTPUT_PATH_CAPACITY]) {
+  size_t length = std::strlen(folder);
+  while (length > 1 && folder[length - 1] == '/') --length;
+  while (length > 0 && folder[length - 1] != '/') --length;
+  if (length == 0) {
+    if (getcwd(parent, OUTPUT_PATH_CAPACITY) == nullptr) std::strcpy(parent, ".");
+    return;
+  }
+  while (length > 1 && folder[length - 1] == '/') --length;
+  std::memcpy(parent, folder, length);
+  parent[length] = '\0';
+}
+
 // Makes `folder` when it does not exist; *made says whether it was made here. False with the failure
 // filled when it cannot be made or is not a folder.
 static bool make_folder(const char* folder, bool* made, DataWriteFailure* failure) {
@@ -100,6 +115,8 @@ static bool make_folder(const char* folder, bool* made, DataWriteFailure* failur
     return true;
   } else {
     failure->error = errno;
+    failure->parent_refused = errno == EACCES || errno == EROFS;
+    if (failure->parent_refused) parent_folder(folder, failure->parent);
   }
   failure->folder = true;
   std::snprintf(failure->name, sizeof failure->name, "%s", folder);

@@ -56,6 +56,9 @@ bool check_demo_data(const DemoData* data, char* reason, int capacity);
 struct DataWriteFailure {
   bool folder;                        // the folder could not be made, or is no folder
   int error;                          // for the folder: the system's error number
+  bool parent_refused;                // the folder that was to hold it refused it (not writable, or read-only)
+  char parent[OUTPUT_PATH_CAPACITY];  // that folder: the part of the name before its last '/', or the
+                                      // current folder's path
   OutputFile output;                  // for a file: its output, with what failed and why
   char name[OUTPUT_PATH_CAPACITY];    // the file's name within the folder, or the folder's
 };

@@ -8,7 +8,6 @@
 
 PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPicture* picture) {
   std::memset(picture, 0, sizeof *picture);
-  picture->transparent_entry = -1;
   if (is_png(bytes, size)) {
     picture->is_png = true;
     IndexedPng png;
@@ -22,7 +21,7 @@ PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPi
     picture->pixels = png.pixels;
     picture->has_palette = true;
     picture->palette = png.palette;
-    picture->transparent_entry = first_transparent_entry(&png);
+    picture->see_through_count = see_through_entries(&png, picture->see_through);
     return PICTURE_OK;
   }
   if (size < 1 || bytes[0] != PCX_MANUFACTURER) return PICTURE_UNKNOWN_KIND;
@@ -42,8 +41,13 @@ PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPi
   return PICTURE_OK;
 }
 
-uint8_t default_transparent_index(const IndexedPicture* picture) {
-  return picture->transparent_entry >= 0 ? static_cast<uint8_t>(picture->transparent_entry) : TRANSPARENT_INDEX;
+void choose_see_through(const IndexedPicture* picture, long given, bool see_through[PALETTE_ENTRIES]) {
+  if (given < 0 && picture->see_through_count > 0) {
+    std::memcpy(see_through, picture->see_through, PALETTE_ENTRIES * sizeof see_through[0]);
+    return;
+  }
+  std::memset(see_through, 0, PALETTE_ENTRIES * sizeof see_through[0]);
+  see_through[given >= 0 && given < PALETTE_ENTRIES ? given : TRANSPARENT_INDEX] = true;
 }
 
 void free_indexed_picture(IndexedPicture* picture) {

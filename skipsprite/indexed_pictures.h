@@ -29,7 +29,8 @@ struct IndexedPicture {
   bool is_png;
   bool has_palette;             // a PNG always; a PCX when its file ends with the 256-colour palette
   Palette palette;              // entries the file lacks are black
-  int transparent_entry;        // a PNG's first fully transparent palette entry, else -1
+  bool see_through[PALETTE_ENTRIES];  // a PNG's entries of alpha below SEE_THROUGH_ALPHA; none for a PCX
+  int see_through_count;
   PngReadResult png_result;
   char png_message[PNG_MESSAGE_CAPACITY];
   Refusal pcx_refusal;
@@ -39,9 +40,9 @@ struct IndexedPicture {
 // Reads the picture held in size bytes; pixels stays null unless the result is PICTURE_OK.
 PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPicture* picture);
 
-// The index a picture's transparent pixels have when none is given: its PNG's fully transparent palette
-// entry, else TRANSPARENT_INDEX.
-uint8_t default_transparent_index(const IndexedPicture* picture);
+// The indices whose pixels become transparent, marked in see_through[]: index `given` alone when it is 0 to
+// 255, else the PNG's see-through entries, else TRANSPARENT_INDEX alone.
+void choose_see_through(const IndexedPicture* picture, long given, bool see_through[PALETTE_ENTRIES]);
 
 // Releases the pixel block (null is fine).
 void free_indexed_picture(IndexedPicture* picture);

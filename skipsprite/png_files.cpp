@@ -1,4 +1,5 @@
-// PNG pictures through libpng's simplified interface (see png_files.h).
+// PNG pictures through libpng: read with its full reader, written through its simplified interface (see
+// png_files.h).
 #include "skipsprite/png_files.h"
 
 #include <png.h>
@@ -28,34 +29,26 @@ void read_png_source(png_structp png, png_bytep out, size_t count) {
   source->left -= count;
 }
 
-// libpng's error callback: back to the setjmp in read_stored_palette. Its warnings are not printed.
-[[noreturn]] static void stop_reading(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// The widest and the tallest PNG that libpng's reader takes here: the format's own limit. libpng's defaults
+// (1,000,000 each way) would refuse a picture within the pixel cap as "Invalid IHDR data"; the cap, from the
+// header, is what refuses a larger one.
+constexpr uint32_t PNG_READ_SIDE_MAX = PNG_UINT_31_MAX;
+
+// libpng's error callback: keeps its reason in the PngSource and goes back to the reader's setjmp. Its
+// warnings are not printed.
+[[noreturn]] static void stop_reading(png_structp png, png_const_charp reason) {
+  PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source != nullptr) std::snprintf(source->message, PNG_MESSAGE_CAPACITY, "%s", reason);
+  png_longjmp(png, 1);
+}
 static void ignore_warning(png_structp, png_const_charp) {}
 
-// Takes the PLTE and tRNS entries as the file stores them into png (palette, alpha, entries). libpng's
-// simplified reader converts a palette to sRGB through the file's gAMA, cHRM or iCCP chunk, so the colours
-// a painter chose come from the chunks themselves, read up to the image data without any transform.
-static bool read_stored_palette(const uint8_t* bytes, int32_t size, IndexedPng* png) {
-  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_reading, ignore_warning);
-  if (reader == nullptr) return false;
-  png_infop info = png_create_info_struct(reader);
-  if (info == nullptr) {
-    png_destroy_read_struct(&reader, nullptr, nullptr);
-    return false;
-  }
-  PngSource source = {bytes, static_cast<size_t>(size), ""};
-  if (setjmp(png_jmpbuf(reader))) {
-    png_destroy_read_struct(&reader, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(reader, &source, read_png_source);
-  png_read_info(reader, info);
+// Takes the PLTE and tRNS entries as the file stores them into png (palette, alpha, entries): no transform
+// is asked for, so the colours a painter chose are not converted through the file's gAMA, cHRM or iCCP chunk.
+static bool take_stored_palette(png_structp reader, png_infop info, IndexedPng* png) {
   png_colorp entries = nullptr;
   int entry_count = 0;
-  if (png_get_PLTE(reader, info, &entries, &entry_count) == 0 || entry_count > PALETTE_ENTRIES) {
-    png_destroy_read_struct(&reader, &info, nullptr);
-    return false;
-  }
+  if (png_get_PLTE(reader, info, &entries, &entry_count) == 0 || entry_count > PALETTE_ENTRIES) return false;
   png_bytep alpha = nullptr;
   int alpha_count = 0;
   if (png_get_tRNS(reader, info, &alpha, &alpha_count, nullptr) == 0) alpha_count = 0;
@@ -69,61 +62,108 @@ static bool read_stored_palette(const uint8_t* bytes, int32_t size, IndexedPng* 
     png->alpha[i] = i < entry_count && i < alpha_count ? alpha[i] : 255;
   }
   png->entries = entry_count;
-  png_destroy_read_struct(&reader, &info, nullptr);
   return true;
+}
+
+// Decodes every row of a picture that is not indexed into one row's room and forgets them, so that a file
+// whose pixels cannot be read says so; 16-bit channels, alpha and colour are dropped first to keep the row
+// small. The row's block is put in *row, the caller's to free even after an error. False when memory for
+// the row cannot be had.
+static bool decode_and_forget(png_structp reader, png_infop info, uint32_t height, uint8_t* volatile* row) {
+  const int colour_type = png_get_color_type(reader, info);
+  png_set_strip_16(reader);
+  png_set_strip_alpha(reader);
+  if ((colour_type & PNG_COLOR_MASK_COLOR) != 0) png_set_rgb_to_gray_fixed(reader, PNG_ERROR_ACTION_NONE, -1, -1);
+  const int passes = png_set_interlace_handling(reader);
+  png_read_update_info(reader, info);
+  const size_t row_bytes = png_get_rowbytes(reader, info);
+  *row = static_cast<uint8_t*>(std::malloc(row_bytes == 0 ? 1 : row_bytes));
+  if (*row == nullptr) return false;
+  for (int pass = 0; pass < passes; ++pass)
+    for (uint32_t y = 0; y < height; ++y) png_read_row(reader, *row, nullptr);
+  return true;
+}
+
+// libpng's full reader, with its limits on a side raised to the format's, over the bytes in source. The
+// records stay null when it cannot be made.
+static void start_reader(PngSource* source, png_structp* reader, png_infop* info) {
+  *info = nullptr;
+  *reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_reading, ignore_warning);
+  if (*reader == nullptr) return;
+  *info = png_create_info_struct(*reader);
+  if (*info == nullptr) {
+    png_destroy_read_struct(reader, nullptr, nullptr);
+    *reader = nullptr;
+    return;
+  }
+  png_set_read_fn(*reader, source, read_png_source);
+  png_set_user_limits(*reader, PNG_READ_SIDE_MAX, PNG_READ_SIDE_MAX);
 }
 
 PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png) {
   std::memset(png, 0, sizeof *png);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes, static_cast<size_t>(size))) {
-    std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "%s", image.message);
+  PngSource source = {bytes, static_cast<size_t>(size), ""};
+  png_structp reader = nullptr;
+  png_infop info = nullptr;
+  start_reader(&source, &reader, &info);
+  if (reader == nullptr) return PNG_NO_MEMORY;
+  // Set before the setjmp, read after a longjmp: volatile, so that their values survive it.
+  uint8_t* volatile pixels = nullptr;
+  uint8_t* volatile row = nullptr;
+  PngReadResult result = PNG_BROKEN;
+  if (setjmp(png_jmpbuf(reader))) {
+    std::memcpy(png->message, source.message, PNG_MESSAGE_CAPACITY);
+    png_destroy_read_struct(&reader, &info, nullptr);
+    std::free(pixels);
+    std::free(row);
     return PNG_BROKEN;
   }
-  if ((image.format & PNG_FORMAT_FLAG_COLORMAP) == 0) {
-    png_image_free(&image);
-    return PNG_NOT_INDEXED;
+  png_read_info(reader, info);
+  const uint32_t width = png_get_image_width(reader, info);
+  const uint32_t height = png_get_image_height(reader, info);
+  const bool too_large = width > PNG_SIDE_LIMIT || height > PNG_SIDE_LIMIT ||
+                         static_cast<uint64_t>(width) * height > max_pixels;
+  if (too_large) {
+    result = PNG_TOO_LARGE;
+  } else if (png_get_color_type(reader, info) != PNG_COLOR_TYPE_PALETTE) {
+    // The advice to make it indexed is only for a picture that can be read at all.
+    result = decode_and_forget(reader, info, height, &row) ? PNG_NOT_INDEXED : PNG_NO_MEMORY;
+  } else if (!take_stored_palette(reader, info, png)) {
+    std::snprintf(source.message, PNG_MESSAGE_CAPACITY, "its palette cannot be read");
+    result = PNG_BROKEN;
+  } else {
+    // One byte a pixel, each the file's own colour index: no other transform is asked for.
+    png_set_packing(reader);
+    const int passes = png_set_interlace_handling(reader);
+    png_read_update_info(reader, info);
+    const size_t count = static_cast<size_t>(width) * height;
+    pixels = static_cast<uint8_t*>(std::malloc(count == 0 ? 1 : count));
+    if (pixels == nullptr) {
+      result = PNG_NO_MEMORY;
+    } else {
+      for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y) png_read_row(reader, pixels + static_cast<size_t>(y) * width, nullptr);
+      png->width = static_cast<uint16_t>(width);
+      png->height = static_cast<uint16_t>(height);
+      png->pixels = pixels;
+      pixels = nullptr;
+      result = PNG_READ_OK;
+    }
   }
-  if (image.width > PNG_SIDE_LIMIT || image.height > PNG_SIDE_LIMIT ||
-      static_cast<uint64_t>(image.width) * image.height > max_pixels) {
-    png_image_free(&image);
-    return PNG_TOO_LARGE;
-  }
-  // For a palette file and an output with alpha, libpng keeps the file's palette order, so each output
-  // byte is the file's own colour index.
-  image.format = PNG_FORMAT_RGBA_COLORMAP;
-  png->pixels = static_cast<uint8_t*>(std::malloc(PNG_IMAGE_SIZE(image) == 0 ? 1 : PNG_IMAGE_SIZE(image)));
-  if (png->pixels == nullptr) {
-    png_image_free(&image);
-    return PNG_NO_MEMORY;
-  }
-  uint8_t colormap[PALETTE_ENTRIES * 4];
-  std::memset(colormap, 0, sizeof colormap);
-  if (!png_image_finish_read(&image, nullptr, png->pixels, 0, colormap)) {
-    std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "%s", image.message);
-    png_image_free(&image);
-    std::free(png->pixels);
-    png->pixels = nullptr;
-    return PNG_BROKEN;
-  }
-  png->width = static_cast<uint16_t>(image.width);
-  png->height = static_cast<uint16_t>(image.height);
-  // The pixels are the file's own indices; the colours are taken as stored, not as converted for sRGB.
-  if (!read_stored_palette(bytes, size, png)) {
-    std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "its palette cannot be read");
-    std::free(png->pixels);
-    png->pixels = nullptr;
-    return PNG_BROKEN;
-  }
-  return PNG_READ_OK;
+  if (result == PNG_BROKEN) std::memcpy(png->message, source.message, PNG_MESSAGE_CAPACITY);
+  png_destroy_read_struct(&reader, &info, nullptr);
+  std::free(pixels);
+  std::free(row);
+  return result;
 }
 
-int first_transparent_entry(const IndexedPng* png) {
-  for (int i = 0; i < png->entries; ++i)
-    if (png->alpha[i] == 0) return i;
-  return -1;
+int see_through_entries(const IndexedPng* png, bool see_through[PALETTE_ENTRIES]) {
+  int count = 0;
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    see_through[i] = i < png->entries && png->alpha[i] < SEE_THROUGH_ALPHA;
+    count += see_through[i] ? 1 : 0;
+  }
+  return count;
 }
 
 bool write_rgba_png(std::FILE* stream, uint32_t width, uint32_t height, const uint8_t* rgba, int* write_error,

@@ -1,5 +1,5 @@
-// PNG pictures through libpng: indexed pictures read with their palette and RGBA pictures written,
-// through its simplified interface, and the bytes in memory that its full reader takes its input from.
+// PNG pictures through libpng: indexed pictures read with their palette by its full reader, from bytes in
+// memory, and RGBA pictures written through its simplified interface.
 #pragma once
 
 #include <png.h>
@@ -28,7 +28,7 @@ bool is_png(const uint8_t* bytes, int32_t size);
 // What reading a PNG gave.
 enum PngReadResult : uint8_t {
   PNG_READ_OK,
-  PNG_NOT_INDEXED,  // a grey, RGB or RGBA picture: it has no palette of colour indices
+  PNG_NOT_INDEXED,  // a grey, RGB or RGBA picture, readable to its end: it has no palette of colour indices
   PNG_TOO_LARGE,    // wider or taller than 65,535 pixels, or more than max_pixels in all
   PNG_NO_MEMORY,
   PNG_BROKEN,       // libpng refused it; the reason is in message
@@ -46,11 +46,16 @@ struct IndexedPng {
   char message[PNG_MESSAGE_CAPACITY];
 };
 
-// Reads an indexed PNG held in size bytes; pixels stays null on failure.
+// Reads an indexed PNG held in size bytes; pixels stays null on failure. Its size is checked from the header,
+// before any pixel is decoded; a picture that is not indexed is decoded row by row (and forgotten) to tell
+// a readable one from a broken one.
 PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png);
 
-// The first fully transparent palette entry of the picture, or -1 when it has none.
-int first_transparent_entry(const IndexedPng* png);
+constexpr uint8_t SEE_THROUGH_ALPHA = 128;  // a palette entry of less alpha is see-through
+
+// Marks in see_through[] the picture's palette entries whose alpha is below SEE_THROUGH_ALPHA; the number
+// of them.
+int see_through_entries(const IndexedPng* png, bool see_through[PALETTE_ENTRIES]);
 
 // The widest and the tallest PNG that libpng writes: a longer side is refused as it starts.
 extern const uint32_t PNG_WRITE_WIDTH_MAX;

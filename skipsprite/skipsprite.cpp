@@ -51,7 +51,7 @@ static const char USAGE[] =
     "  background PICTURE back.bin          a 320 x 200 picture as the demo's background\n"
     "  convert PICTURE OUT.spr [--transparent N]\n"
     "                                       an indexed PNG or 8-bit PCX to a sprite, index N transparent\n"
-    "                                       (default: the PNG's transparent entry, else 255)\n"
+    "                                       (default: the PNG's see-through entries, else 255)\n"
     "  data [--fit] [--shrink] [--transparent '#RRGGBB'] BACKGROUND FRAME0 ... FRAME9 FOLDER\n"
     "                                       the demo's sprite.bin, back.bin and palette.bin in FOLDER from\n"
     "                                       eleven pictures (PNG, PCX, JPEG, GIF) on one palette; --fit\n"
@@ -572,10 +572,11 @@ static int palette(int argc, char** argv) {
                   PCX_PALETTE_TRAILER_SIZE, PCX_PALETTE_MARKER);
     return refuse(line.names[0], reason);
   }
-  // The same exchange as convert's, so that the sprite's colours stay right under this palette.
-  const uint8_t transparent =
-      line.transparent >= 0 ? static_cast<uint8_t>(line.transparent) : default_transparent_index(&picture);
-  swap_palette_entries(&picture.palette, transparent, TRANSPARENT_INDEX);
+  // The same exchange as convert's, so that the sprite's colours stay right under this palette; the other
+  // see-through entries keep their colours, which the sprite no longer uses.
+  bool see_through[PALETTE_ENTRIES];
+  choose_see_through(&picture, line.transparent, see_through);
+  swap_palette_entries(&picture.palette, exchanged_index(see_through), TRANSPARENT_INDEX);
   uint8_t six_bits[PALETTE_SIZE];
   narrow_to_six_bits(&picture.palette, six_bits);
   free_indexed_picture(&picture);
@@ -611,10 +612,10 @@ static int convert(int argc, char** argv) {
   if (line.name_count != 2) return usage_error("convert takes a picture and the sprite file to write");
   IndexedPicture picture;
   if (!read_picture(line.names[0], &picture)) return EXIT_REFUSED;
-  const uint8_t transparent =
-      line.transparent >= 0 ? static_cast<uint8_t>(line.transparent) : default_transparent_index(&picture);
+  bool see_through[PALETTE_ENTRIES];
+  choose_see_through(&picture, line.transparent, see_through);
   const uint32_t count = static_cast<uint32_t>(picture.width) * picture.height;
-  make_index_transparent(picture.pixels, count, transparent);
+  make_indices_transparent(picture.pixels, count, see_through);
   Refusal refusal = {};
   if (!check_row_runs(picture.pixels, picture.width, picture.height, &refusal)) {
     free_indexed_picture(&picture);
@@ -656,11 +657,17 @@ static void refuse_misfit(const char* name, const FrameMisfit* misfit, bool shri
 // Prints why the data could not be written; returns the refusal status.
 static int refuse_data_write(const DataWriteFailure* failure) {
   if (failure->folder) {
-    char reason[160];
-    if (failure->error == ENOTDIR)
+    static char reason[OUTPUT_CAUSE_CAPACITY + 32];
+    if (failure->error == ENOTDIR) {
       std::snprintf(reason, sizeof reason, "not a folder");
-    else
+    } else if (failure->parent_refused) {
+      // The folder that was to hold it is named, as for a file it refuses.
+      char cause[OUTPUT_CAUSE_CAPACITY];
+      describe_refused_folder(failure->parent, failure->error, cause, sizeof cause);
+      std::snprintf(reason, sizeof reason, "cannot make the folder: %s", cause);
+    } else {
       std::snprintf(reason, sizeof reason, "cannot make the folder: %s", std::strerror(failure->error));
+    }
     return refuse(failure->name, reason);
   }
   return refuse_output(failure->name, &failure->output);

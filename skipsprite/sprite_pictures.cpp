@@ -70,12 +70,17 @@ void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette*
     }
 }
 
-void make_index_transparent(uint8_t* pixels, uint32_t count, uint8_t index) {
-  if (index == TRANSPARENT_INDEX) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (pixels[i] == index)
-      pixels[i] = TRANSPARENT_INDEX;
-    else if (pixels[i] == TRANSPARENT_INDEX)
-      pixels[i] = index;
-  }
+uint8_t exchanged_index(const bool see_through[PALETTE_ENTRIES]) {
+  if (see_through[TRANSPARENT_INDEX]) return TRANSPARENT_INDEX;
+  for (int i = 0; i < TRANSPARENT_INDEX; ++i)
+    if (see_through[i]) return static_cast<uint8_t>(i);
+  return TRANSPARENT_INDEX;
+}
+
+void make_indices_transparent(uint8_t* pixels, uint32_t count, const bool see_through[PALETTE_ENTRIES]) {
+  // Each index's new value, so that every pixel is looked up once.
+  uint8_t becomes[PALETTE_ENTRIES];
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) becomes[i] = see_through[i] ? TRANSPARENT_INDEX : static_cast<uint8_t>(i);
+  becomes[TRANSPARENT_INDEX] = exchanged_index(see_through);
+  for (uint32_t i = 0; i < count; ++i) pixels[i] = becomes[pixels[i]];
 }

@@ -31,6 +31,12 @@ SpritePicture sheet_picture(const uint8_t* sheet);
 // fully transparent black, into out.
 void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out);
 
-// Makes index transparent in count pixels: it and TRANSPARENT_INDEX change places, so that the pixels of
-// index become TRANSPARENT_INDEX and those of TRANSPARENT_INDEX keep their colour under index.
-void make_index_transparent(uint8_t* pixels, uint32_t count, uint8_t index);
+// The index that changes places with TRANSPARENT_INDEX when the indices marked in see_through[] become
+// transparent: the lowest marked one, or TRANSPARENT_INDEX itself when it is marked (or none is). Its
+// palette entry and TRANSPARENT_INDEX's are swapped to keep every opaque pixel's colour.
+uint8_t exchanged_index(const bool see_through[PALETTE_ENTRIES]);
+
+// Makes the indices marked in see_through[] transparent in count pixels: each becomes TRANSPARENT_INDEX,
+// and when TRANSPARENT_INDEX is not marked its pixels take exchanged_index's place, so that they keep their
+// colour under the swapped palette.
+void make_indices_transparent(uint8_t* pixels, uint32_t count, const bool see_through[PALETTE_ENTRIES]);

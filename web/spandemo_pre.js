@@ -27,14 +27,11 @@
   Module.onAbort = function (what) { finish("failed", "spandemo stopped: " + what); };
 
   Module.preRun = [function () {
-    // With passes, input is the headless host's script; the page's own otherwise.
-    if (query.has("passes")) {
-      ENV.SPANDEMO_HOST = "browser-script";
-      ENV.SPANDEMO_PASSES = query.get("passes");
-      if (query.has("mouse")) ENV.SPANDEMO_MOUSE = query.get("mouse");
-    } else {
-      ENV.SPANDEMO_HOST = "browser";
-    }
+    // With passes, input is the headless host's script; the page's own otherwise. Every value given goes
+    // to the program, which refuses one that does not parse whichever input it takes.
+    ENV.SPANDEMO_HOST = query.has("passes") ? "browser-script" : "browser";
+    if (query.has("passes")) ENV.SPANDEMO_PASSES = query.get("passes");
+    if (query.has("mouse")) ENV.SPANDEMO_MOUSE = query.get("mouse");
     if (query.has("rate")) ENV.SPANDEMO_RATE = query.get("rate");
     ["sprite.bin", "back.bin", "palette.bin"].forEach(function (name) {
       if (Module.spandemo_data) {

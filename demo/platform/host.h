@@ -71,7 +71,7 @@ struct HostKind {
   uint32_t default_rate;   // the pace without SPANDEMO_RATE, or RATE_UNPACED
   uint32_t max_rate = RATE_MAX;  // the fastest pace SPANDEMO_RATE may ask for
   const char* max_rate_reason = nullptr;  // why it is below RATE_MAX, said after the refusal of a faster one
-  bool scripted_input;     // takes its input from SPANDEMO_PASSES and SPANDEMO_MOUSE, which others ignore
+  bool scripted_input;     // takes its input from SPANDEMO_PASSES and SPANDEMO_MOUSE, which others check only
   bool cleans_up_on_signals;  // SIGINT, SIGTERM and SIGHUP remove the outputs' temporary files and end the
                               // program (output_handle_signals); otherwise the host's own library has them
 };
@@ -109,8 +109,9 @@ struct Host {
 extern Host host;
 
 // Parses `variables` into `settings`: the kind that SPANDEMO_HOST names (the first of HOST_KINDS when
-// unset), and the other values or their defaults; SPANDEMO_PASSES and SPANDEMO_MOUSE only for a kind with
-// scripted input. HOST_OK, or HOST_BAD_SETTING with a line naming the variable in `message`.
+// unset), and the other values or their defaults. Every value is checked for every kind; SPANDEMO_PASSES
+// and SPANDEMO_MOUSE are kept only for a kind with scripted input, the others keep the defaults. HOST_OK,
+// or HOST_BAD_SETTING with a line naming the variable in `message`.
 int host_parse_settings(const HostVariables* variables, HostSettings* settings, char* message, int capacity);
 
 // Reads the environment (SPANDEMO_HOST, SPANDEMO_PASSES, SPANDEMO_MOUSE, SPANDEMO_SCREENSHOT,

@@ -148,9 +148,7 @@ int host_parse_settings(const HostVariables* variables, HostSettings* settings, 
     return HOST_BAD_SETTING;
   }
 
-  // A host without scripted input takes its input from where it shows the display.
-  if (!settings->kind->scripted_input) return HOST_OK;
-
+  // Every host refuses a value that does not parse, whether or not it takes its input from the script.
   if (variables->passes != nullptr && !parse_passes(variables->passes, &settings->passes)) {
     quote_value(variables->passes, quoted);
     std::snprintf(message, capacity, "SPANDEMO_PASSES: \"%s\" is not a number of passes from 0 to %u", quoted,
@@ -172,6 +170,12 @@ int host_parse_settings(const HostVariables* variables, HostSettings* settings, 
                     quoted, MOUSE_MAX_X, MOUSE_MAX_Y);
       return HOST_BAD_SETTING;
     }
+  }
+  // A host without scripted input takes its input from where it shows the display.
+  if (!settings->kind->scripted_input) {
+    settings->passes = DEFAULT_PASSES;
+    settings->mouse[0] = {DEFAULT_MOUSE_X, DEFAULT_MOUSE_Y};
+    settings->mouse_count = 1;
   }
   return HOST_OK;
 }

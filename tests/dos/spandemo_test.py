@@ -42,10 +42,13 @@ SCREENSHOT_CASES = [
     (9, "5,195 630,5", "35"),
 ]
 
-# Settings that do not parse: each ends with status 2 and the native line.
+# Settings that do not parse: each ends with status 2 and the native line, which the native window host,
+# whose input is not scripted, gives too.
 BAD_SETTINGS = [
     {"SPANDEMO_PASSES": "ten"},
     {"SPANDEMO_MOUSE": "640,0"},
+    {"SPANDEMO_PASSES": "7x"},
+    {"SPANDEMO_MOUSE": "abc"},
 ]
 
 # Paces refused on DOS with status 2 and this line, which gives DOS's range, and no screenshot: (rate, the
@@ -63,9 +66,16 @@ PLAIN_VGA_MACHINE = "vgaonly"
 PLAIN_VGA_CASE = (7, "639,199 100,50 320,100", None)
 
 
-def native_run(spandemo, folder, environment):
+def native_run(spandemo, folder, environment, host="headless"):
+    """The native demo's status and standard error; host None is the default host, a window, given no
+    display to open on."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("SPANDEMO_")}
-    env.update(environment, SPANDEMO_HOST="headless")
+    env.update(environment)
+    if host is not None:
+        env["SPANDEMO_HOST"] = host
+    else:
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(name, None)
     done = subprocess.run([spandemo], cwd=folder, env=env, capture_output=True, timeout=60, check=False)
     return done.returncode, done.stderr.decode("latin-1")
 
@@ -231,6 +241,8 @@ def main():
                 failures.append(f"{case}: native status {status}, expected {expected_status}")
             if (result.status, result.stderr) != (status, stderr):
                 failures.append(f"{case}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")
+            if folder is drive and native_run(spandemo, native_data, settings, host=None) != (status, stderr):
+                failures.append(f"{case}: the native window host ends otherwise than headless")
 
         # Paces outside DOS's range: refused before the screenshot is created.
         commands = [dosbox.Command("SPANDEMO.EXE", case_environment(1, None, rate, f"RATE{rate}.PCX"))

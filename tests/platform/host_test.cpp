@@ -150,6 +150,11 @@ TEST(HostSettingsParse, RefusesValuesThatDoNotParseWithOneLineNamingTheVariable)
       {{.host = "headless", .mouse = long_value.c_str()},
        "SPANDEMO_MOUSE: \"" + std::string(10, '7') + "?" + std::string(49, '7') + "...\"" + mouse},
       {{.host = "headless", .mouse = too_many.c_str()}, "SPANDEMO_MOUSE: more than 1024 positions"},
+      // A host without scripted input refuses them all the same, the default host too.
+      {{.host = "window", .passes = "7x"}, "SPANDEMO_PASSES: \"7x\"" + passes},
+      {{.host = "window", .mouse = "abc"}, "SPANDEMO_MOUSE: \"abc\"" + mouse},
+      {{.passes = "12", .mouse = "abc"}, "SPANDEMO_MOUSE: \"abc\"" + mouse},
+      {{.host = "window", .mouse = too_many.c_str()}, "SPANDEMO_MOUSE: more than 1024 positions"},
       {{.host = "headless", .screenshot = ""}, "SPANDEMO_SCREENSHOT: the file name is empty"},
       {{.host = "window", .screenshot = ""}, "SPANDEMO_SCREENSHOT: the file name is empty"},
       {{.screenshot = ""}, "SPANDEMO_SCREENSHOT: the file name is empty"},
@@ -202,8 +207,8 @@ TEST(HostSettingsParse, AcceptedValuesGiveTheirSettings) {
        {639, 199}, RATE_UNPACED, nullptr, nullptr},
       {{.host = "headless", .mouse = full.c_str()}, "headless", 1, MOUSE_SCRIPT_CAPACITY, {0, 0},
        {(MOUSE_SCRIPT_CAPACITY - 1) % 640, (MOUSE_SCRIPT_CAPACITY - 1) % 200}, RATE_UNPACED, nullptr, nullptr},
-      // The scripted input is the headless host's: a window ignores it, however it reads.
-      {{.host = "window", .passes = "abc", .mouse = "x"}, "window", 1, 1, {320, 100}, {320, 100}, 70, nullptr,
+      // The scripted input is the headless host's: a window checks it and keeps its own defaults.
+      {{.host = "window", .passes = "12", .mouse = "5,6 7,8"}, "window", 1, 1, {320, 100}, {320, 100}, 70, nullptr,
        nullptr},
       {{.host = "headless", .rate = "1"}, "headless", 1, 1, {320, 100}, {320, 100}, 1, nullptr, nullptr},
       {{.host = "window", .rate = "1000"}, "window", 1, 1, {320, 100}, {320, 100}, 1000, nullptr, nullptr},
@@ -294,6 +299,31 @@ TEST_F(HostEnvironment, OpenTakesTheSettingsOrRefusingOneOpensNothing) {
   EXPECT_EQ(host.settings.passes, 4u);
   EXPECT_EQ(host_close(), HOST_OK);
   EXPECT_FALSE(host.open);
+}
+
+TEST_F(HostEnvironment, EveryKindRefusesAValueThatDoesNotParseWithTheSameLine) {
+  const struct {
+    const char* name;
+    const char* value;
+  } bad[] = {{"SPANDEMO_PASSES", "7x"}, {"SPANDEMO_MOUSE", "abc"}, {"SPANDEMO_MOUSE", "640,0"},
+             {"SPANDEMO_RATE", "fast"}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(std::string(b.name) + "=" + b.value);
+    put_env(b.name, b.value);
+    std::string first;
+    for (int i = 0; i < HOST_KIND_COUNT; ++i) {
+      SCOPED_TRACE(HOST_KINDS[i].name);
+      put_env("SPANDEMO_HOST", HOST_KINDS[i].name);
+      // Refused before anything is opened: a window kind needs no display for it.
+      EXPECT_EQ(host_open(), HOST_BAD_SETTING);
+      EXPECT_FALSE(host.open);
+      const std::string line = host_error();
+      EXPECT_EQ(line.rfind(std::string(b.name) + ": \"" + b.value + "\"", 0), 0u) << line;
+      if (i == 0) first = line;
+      EXPECT_EQ(line, first);
+    }
+    put_env(b.name, nullptr);
+  }
 }
 
 TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {

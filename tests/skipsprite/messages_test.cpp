@@ -128,8 +128,9 @@ TEST_F(ProgramMessages, NameWithControlBytesStaysOnTheMessagesLineAndIsUsedAsGiv
 }
 
 // A folder that refuses writing is named as the cause, by skipconv and by skipsprite alike: by the name
-// given, or by the current folder's path for a bare name. Run as nobody when the test is root's, since
-// permissions do not bind root.
+// given, or by the current folder's path for a bare name; so is one that holds read-only old files, which
+// it would refuse to replace were they writable. A read-only file in a writable folder is its own cause.
+// Run as nobody when the test is root's, since permissions do not bind root.
 TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
   write_file(path("pic.pcx"), encode_pcx_picture(SMALL_INDICES, 4, 3));
   write_file(path("pic.spr"), SMALL_SPRITE);
@@ -139,7 +140,22 @@ TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
   const std::vector<std::string> frames(10, "frame.png");
   std::vector<std::string> data_args = {"data", "back.png"};
   data_args.insert(data_args.end(), frames.begin(), frames.end());
+  std::vector<std::string> data_kept_args = data_args;
+  std::vector<std::string> data_new_args = data_args;
+  data_new_args.push_back("locked/mine");
   data_args.push_back("locked");
+  data_kept_args.push_back("kept");
+  // Folders holding read-only old outputs: one that may not be written, one that may.
+  for (const char* holder : {"kept", "open"}) {
+    ASSERT_EQ(mkdir(path(holder).c_str(), 0777), 0);
+    for (const char* old : {"sprite.bin", "back.bin", "palette.bin", "w.spr"}) {
+      const std::string file = path(std::string(holder) + "/" + old);
+      write_file(file, {'o', 'l', 'd'});
+      ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    }
+  }
+  ASSERT_EQ(chmod(path("kept").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(path("open").c_str(), 0777), 0);
   ASSERT_EQ(mkdir(path("locked").c_str(), 0555), 0);
   ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
@@ -159,6 +175,13 @@ TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
       {SKIPSPRITE_PATH, {"show", "pic.spr", "locked/w.png"}, "", "skipsprite: locked/w.png" + by_name},
       {SKIPSPRITE_PATH, {"convert", "../pic.pcx", "w.spr"}, "locked", "skipsprite: w.spr" + by_path},
       {SKIPSPRITE_PATH, data_args, "", "skipsprite: locked/sprite.bin" + by_name},
+      // A folder to be made in one that refuses it: that one is named.
+      {SKIPSPRITE_PATH, data_new_args, "",
+       "skipsprite: locked/mine: cannot make the folder: the folder \"locked\" is not writable\n"},
+      {SKIPSPRITE_PATH, data_kept_args, "", "skipsprite: kept/sprite.bin: cannot create: the folder \"kept\" is not writable\n"},
+      {SKIPSPRITE_PATH, {"convert", "pic.pcx", "kept/w.spr"}, "", "skipsprite: kept/w.spr: cannot create: the folder \"kept\" is not writable\n"},
+      {SKIPCONV_PATH, {"pic.pcx", "kept/w.spr"}, "", "skipconv: kept/w.spr: cannot create: the folder \"kept\" is not writable\n"},
+      {SKIPSPRITE_PATH, {"convert", "pic.pcx", "open/w.spr"}, "", "skipsprite: open/w.spr: cannot create: Permission denied\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
@@ -174,6 +197,10 @@ TEST_F(ProgramMessages, FolderThatRefusesWritingIsNamedAsTheCause) {
     EXPECT_EQ(run.errors, c.errors);
   }
   EXPECT_TRUE(list_folder(path("locked")).empty());
+  EXPECT_EQ(read_file(path("kept/sprite.bin")), Bytes({'o', 'l', 'd'}));
+  EXPECT_EQ(list_folder(path("kept")).size(), 4u);
+  EXPECT_EQ(list_folder(path("open")).size(), 4u);
+  chmod(path("kept").c_str(), 0755);  // so that the test's folder can be removed by whoever runs it
 }
 
 }  // namespace

@@ -473,28 +473,39 @@ TEST_F(SkipspriteProgram, ConvertMakesTheChosenIndexTransparentAndGivesIndex255I
 }
 
 TEST_F(SkipspriteProgram, ConvertPaletteAndShowGiveThePictureBack) {
-  // A 9 x 7 picture over a 256-colour palette that 6 bits hold exactly, index 255 and the transparent
-  // index both used.
+  // A 9 x 7 picture over a 256-colour palette that 6 bits hold exactly, index 255, the see-through
+  // entries and the entry of alpha 128 all used.
   const Bytes colours = six_bit_exact_palette();
   Bytes indices(9 * 7);
-  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 4 == 0 ? 255 : i % 6 == 0 ? 40 : i * 11);
-  Bytes rgba_palette;
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) rgba_palette.push_back(colours[3 * i + c]);
-    rgba_palette.push_back(i == 40 ? 0 : 255);
-  }
-  write_file(path("pic.png"), make_indexed_png(indices, 9, 7, rgba_palette));
+  const uint8_t used[] = {255, 40, 7, 100, 200, 11, 0, 254};
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = i % 3 == 0 ? used[(i / 3) % 8] : static_cast<uint8_t>(i * 11);
+  // Indexed PNGs of those pixels whose entries have the given alphas, every other entry opaque.
+  auto png_with_alpha = [&](const char* name, std::vector<std::pair<int, uint8_t>> alphas) {
+    Bytes rgba_palette;
+    for (int i = 0; i < 256; ++i) {
+      for (int c = 0; c < 3; ++c) rgba_palette.push_back(colours[3 * i + c]);
+      rgba_palette.push_back(255);
+    }
+    for (const auto& [entry, alpha] : alphas) rgba_palette[4 * entry + 3] = alpha;
+    write_file(path(name), make_indexed_png(indices, 9, 7, rgba_palette));
+  };
+  png_with_alpha("one.png", {{40, 0}});
+  png_with_alpha("several.png", {{40, 0}, {7, 127}, {100, 64}, {200, 128}});  // 128 is opaque
+  png_with_alpha("with255.png", {{40, 0}, {255, 10}, {7, 1}});
   write_file(path("pic.pcx"), pcx_with_palette(indices, 9, 7, colours));
   struct Case {
     const char* what;
     const char* picture;
     std::vector<std::string> options;
-    uint8_t transparent;
+    std::vector<int> see_through;
   };
   const Case cases[] = {
-      {"PNG, its transparent entry 40", "pic.png", {}, 40},
-      {"PCX, index 255", "pic.pcx", {}, 255},
-      {"PCX, --transparent 40", "pic.pcx", {"--transparent", "40"}, 40},
+      {"PNG, its transparent entry 40", "one.png", {}, {40}},
+      {"PNG, every entry of alpha below 128", "several.png", {}, {7, 40, 100}},
+      {"PNG, 255 among its see-through entries", "with255.png", {}, {7, 40, 255}},
+      {"PNG, --transparent 100 alone", "several.png", {"--transparent", "100"}, {100}},
+      {"PCX, index 255", "pic.pcx", {}, {255}},
+      {"PCX, --transparent 40", "pic.pcx", {"--transparent", "40"}, {40}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -505,12 +516,12 @@ TEST_F(SkipspriteProgram, ConvertPaletteAndShowGiveThePictureBack) {
     ASSERT_EQ(run_skipsprite(folder, convert).status, 0);
     ASSERT_EQ(run_skipsprite(folder, palette).status, 0);
     ASSERT_EQ(run_skipsprite(folder, {"show", "pic.spr", "out.png", "--palette", "palette.bin"}).status, 0);
-    // The picture as it should look: its transparent index see-through, every other pixel (index 255's
-    // too, when another index is the transparent one) its own colour.
+    // The picture as it should look: its see-through indices see-through, every other pixel (index 255's
+    // too, when it is not see-through) its own colour.
     Bytes expected;
     for (size_t i = 0; i < indices.size(); ++i) {
       const uint8_t v = indices[i];
-      const bool clear = v == c.transparent;
+      const bool clear = std::find(c.see_through.begin(), c.see_through.end(), v) != c.see_through.end();
       for (int ch = 0; ch < 3; ++ch) expected.push_back(clear ? 0 : colours[3 * v + ch]);
       expected.push_back(clear ? 0 : 255);
     }
@@ -518,6 +529,14 @@ TEST_F(SkipspriteProgram, ConvertPaletteAndShowGiveThePictureBack) {
     EXPECT_EQ(shown.width, 9u);
     EXPECT_EQ(shown.height, 7u);
     EXPECT_EQ(shown.pixels, expected);
+    // Only the lowest see-through entry changes places with 255 (none when 255 is see-through itself): the
+    // other see-through entries keep their own colours in the palette written.
+    Bytes six_bits(768);
+    for (int i = 0; i < 768; ++i) six_bits[i] = static_cast<uint8_t>(colours[i] >> 2);
+    const int exchanged = std::find(c.see_through.begin(), c.see_through.end(), 255) != c.see_through.end()
+                              ? 255 : c.see_through.front();
+    for (int ch = 0; ch < 3; ++ch) std::swap(six_bits[3 * exchanged + ch], six_bits[3 * 255 + ch]);
+    EXPECT_EQ(read_file(path("palette.bin")), six_bits);
   }
 }
 
@@ -725,6 +744,23 @@ TEST_F(SkipspriteProgram, PalettesAreTheEntriesAsStoredWhateverGammaThePngGives)
 
 // --- refusals and usage ---------------------------------------------------------------------------
 
+// A width x 1 RGB PNG whose one row names filter type 7, which no PNG has: its header reads, its pixels do not.
+Bytes rgb_png_with_a_bad_row(uint32_t width) {
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto append = [&file](const Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
+  append(png_chunk("IHDR", {0, 0, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0, 0, 1, 8, 2, 0,
+                            0, 0}));
+  Bytes row(1 + 3 * width, 40);
+  row[0] = 7;
+  Bytes packed(compressBound(static_cast<uLong>(row.size())));
+  uLongf packed_size = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &packed_size, row.data(), static_cast<uLong>(row.size()));
+  packed.resize(packed_size);
+  append(png_chunk("IDAT", packed));
+  append(png_chunk("IEND", {}));
+  return file;
+}
+
 TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
   write_file(path("small.spr"), SMALL_SPRITE);
   write_file(path("cut.spr"), Bytes(SMALL_SPRITE.begin(), SMALL_SPRITE.begin() + 12));
@@ -741,6 +777,12 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
   write_file(path("nopal.pcx"), make_pcx(2, 1, 2, {1, 2}));
   write_file(path("rgb.png"), make_true_colour_png(Bytes(4 * 3 * 3, 9), 4, 3, false));
   write_file(path("rgba.png"), make_true_colour_png(Bytes(4 * 3 * 4, 9), 4, 3, true));
+  write_file(path("badrow.png"), rgb_png_with_a_bad_row(5));
+  const Bytes rgba_png = make_true_colour_png(Bytes(4 * 3 * 4, 9), 4, 3, true);
+  write_file(path("cut.png"), Bytes(rgba_png.begin(), rgba_png.end() - 14));  // IEND and 2 bytes of IDAT gone
+  // Indexed PNGs wider than a side may be, one within the pixel cap, one past libpng's own default limit.
+  write_file(path("long.png"), indexed_png_with_gamma(Bytes(16777216, 3), {1, 2, 3, 4, 5, 6}, {255}, 0));
+  write_file(path("wider.png"), indexed_png_with_gamma(Bytes(1000001, 3), {1, 2, 3, 4, 5, 6}, {255}, 0));
   Bytes stripes(258);
   for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 == 0 ? 1 : 255;
   write_file(path("wide.pcx"), encode_pcx_picture(stripes, 258, 1));
@@ -808,6 +850,18 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
        "`Image.open(...).quantize(256)`\n"},
       {"convert of an RGBA PNG", {"convert", "rgba.png", "out.spr"}, "out.spr", nullptr,
        "skipsprite: rgba.png" + not_indexed + "..."},
+      // Only a PNG that reads to its end is told to be made indexed; one that does not says why.
+      {"convert of an RGB PNG whose row cannot be read", {"convert", "badrow.png", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: badrow.png: not a readable PNG: bad adaptive filter value\n"},
+      {"palette of an RGB PNG whose row cannot be read", {"palette", "badrow.png", "palette.bin"}, "palette.bin",
+       nullptr, "skipsprite: badrow.png: not a readable PNG: bad adaptive filter value\n"},
+      {"background of an RGBA PNG cut short", {"background", "cut.png", "back.bin"}, "back.bin", nullptr,
+       "skipsprite: cut.png: not a readable PNG: cut short: the file ends before the picture does\n"},
+      // Refused by the stated cap, from the header, not by libpng's own limit on a side.
+      {"convert of a 16777216 x 1 indexed PNG", {"convert", "long.png", "out.spr"}, "out.spr", nullptr,
+       "skipsprite: long.png: more than 65535 pixels wide or tall, or 16777216 pixels in all\n"},
+      {"palette of a 1000001 x 1 indexed PNG", {"palette", "wider.png", "palette.bin"}, "palette.bin", nullptr,
+       "skipsprite: wider.png: more than 65535 pixels wide or tall, or 16777216 pixels in all\n"},
       {"convert of a row with 129 runs", {"convert", "wide.pcx", "out.spr"}, "out.spr", nullptr,
        "skipsprite: wide.pcx: row 0 needs 129 runs, at most 128 fit\n"},
       {"convert of a file that is no picture", {"convert", "notes.txt", "out.spr"}, "out.spr", nullptr,

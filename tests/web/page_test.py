@@ -17,6 +17,14 @@ CASES = [  # passes, mouse positions in the driver's 640 x 200 range
     (100, '639,199 0,0'),
 ]
 
+# Queries with a value that does not parse, and the same native settings: the page fails with the native
+# line whether or not its input is scripted (without passes the page's own input is used).
+BAD_QUERIES = [
+    ('passes=7x', {'SPANDEMO_PASSES': '7x'}),
+    ('mouse=abc', {'SPANDEMO_MOUSE': 'abc'}),
+    ('passes=3&mouse=abc', {'SPANDEMO_PASSES': '3', 'SPANDEMO_MOUSE': 'abc'}),
+]
+
 POINTS = [  # where the pointer moves, as fractions of the canvas's CSS size; the first not at the start, 320,100
     ('top left corner', 0, 0),
     ('centre', 0.5, 0.5),
@@ -102,13 +110,24 @@ def canvas_cases(browser, base, spandemo, data, work):
             failures += 1
             print('FAILED passes=%d mouse=%s: state %s, %d pixels differ (%s)' % (passes, mouse, state, differ,
                                                                                    message))
-    state, message, _, _ = check_page.run_page(browser, base + '?passes=7x')
-    want = 'spandemo: SPANDEMO_PASSES: "7x" is not a number of passes from 0 to 2147483647'
-    if state != 'failed' or message != want:
-        failures += 1
-        print('FAILED passes=7x: state %s, message %r' % (state, message))
-    print('%d of %d cases failed' % (failures, len(CASES) + 1))
+    for query, settings in BAD_QUERIES:
+        native = native_refusal(spandemo, data, settings)
+        state, message, _, _ = check_page.run_page(browser, base + '?' + query)
+        if state != 'failed' or message != native:
+            failures += 1
+            print('FAILED %s: state %s, message %r, natively %r' % (query, state, message, native))
+    print('%d of %d cases failed' % (failures, len(CASES) + len(BAD_QUERIES)))
     return failures
+
+def native_refusal(spandemo, data, settings):
+    """The native headless demo's one line for settings that do not parse; it must end with status 2."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith('SPANDEMO_')}
+    env.update(settings, SPANDEMO_HOST='headless')
+    done = subprocess.run([spandemo], cwd=data, env=env, capture_output=True, timeout=60)
+    lines = done.stderr.decode('utf-8', 'replace').splitlines()
+    if done.returncode != 2 or len(lines) != 1:
+        raise SystemExit('the native demo gave status %d and %r for %s' % (done.returncode, lines, settings))
+    return lines[0]
 
 def main():
     case, spandemo, data, site = sys.argv[1:5]
