@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,6 +126,11 @@ PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_
                          static_cast<uint64_t>(width) * height > max_pixels;
   if (too_large) {
     result = PNG_TOO_LARGE;
+    if (static_cast<uint64_t>(width) * height > max_pixels)
+      describe_too_large(width, height, png->message, PNG_MESSAGE_CAPACITY);
+    else
+      std::snprintf(png->message, PNG_MESSAGE_CAPACITY, "%u x %u pixels: a side may be at most 65,535 pixels",
+                    width, height);
   } else if (png_get_color_type(reader, info) != PNG_COLOR_TYPE_PALETTE) {
     // The advice to make it indexed is only for a picture that can be read at all.
     result = decode_and_forget(reader, info, height, &row) ? PNG_NOT_INDEXED : PNG_NO_MEMORY;

@@ -29,7 +29,7 @@ bool is_png(const uint8_t* bytes, int32_t size);
 enum PngReadResult : uint8_t {
   PNG_READ_OK,
   PNG_NOT_INDEXED,  // a grey, RGB or RGBA picture, readable to its end: it has no palette of colour indices
-  PNG_TOO_LARGE,    // wider or taller than 65,535 pixels, or more than max_pixels in all
+  PNG_TOO_LARGE,    // wider or taller than 65,535 pixels, or more than max_pixels in all; message says which
   PNG_NO_MEMORY,
   PNG_BROKEN,       // libpng refused it; the reason is in message
 };

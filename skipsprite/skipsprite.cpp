@@ -162,8 +162,7 @@ static bool read_picture(const char* name, IndexedPicture* picture) {
                       "`convert %s -colors 256 PNG8:indexed.png` or Pillow's `Image.open(...).quantize(256)`",
                       name);
       else if (picture->png_result == PNG_TOO_LARGE)
-        std::snprintf(reason, sizeof reason, "more than 65535 pixels wide or tall, or %u pixels in all",
-                      MAX_PICTURE_PIXELS);
+        std::snprintf(reason, sizeof reason, "%s", picture->png_message);
       else if (picture->png_result == PNG_NO_MEMORY)
         std::snprintf(reason, sizeof reason, "not enough memory for its pixels");
       else

@@ -859,9 +859,9 @@ TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
        "skipsprite: cut.png: not a readable PNG: cut short: the file ends before the picture does\n"},
       // Refused by the stated cap, from the header, not by libpng's own limit on a side.
       {"convert of a 16777216 x 1 indexed PNG", {"convert", "long.png", "out.spr"}, "out.spr", nullptr,
-       "skipsprite: long.png: more than 65535 pixels wide or tall, or 16777216 pixels in all\n"},
+       "skipsprite: long.png: 16777216 x 1 pixels: a side may be at most 65,535 pixels\n"},
       {"palette of a 1000001 x 1 indexed PNG", {"palette", "wider.png", "palette.bin"}, "palette.bin", nullptr,
-       "skipsprite: wider.png: more than 65535 pixels wide or tall, or 16777216 pixels in all\n"},
+       "skipsprite: wider.png: 1000001 x 1 pixels: a side may be at most 65,535 pixels\n"},
       {"convert of a row with 129 runs", {"convert", "wide.pcx", "out.spr"}, "out.spr", nullptr,
        "skipsprite: wide.pcx: row 0 needs 129 runs, at most 128 fit\n"},
       {"convert of a file that is no picture", {"convert", "notes.txt", "out.spr"}, "out.spr", nullptr,
