@@ -35,8 +35,8 @@ def frame(k, keyed):
 
 def make_pictures(folder, case):
     """Writes the case's background and frames into folder; returns the background's name and the
-    frames' names in their natural order."""
-    name, background, frame_kind, _ = case
+    frames' paths in folder, in their natural order (for ten frames of one name, in their folders' order)."""
+    name, background, frame_kind, naming, _ = case
     if background == 'jpeg':
         photo(320, 200).save(os.path.join(folder, 'back.jpg'), quality=85)
         back = 'back.jpg'
@@ -44,12 +44,19 @@ def make_pictures(folder, case):
         photo(640, 400).save(os.path.join(folder, '-back.png'))  # a name that reads as an option
         back = '-back.png'
     else:
-        photo(300, 200).save(os.path.join(folder, 'back.png'))
+        photo(300 if background == 'small png' else 320, 200).save(os.path.join(folder, 'back.png'))
         back = 'back.png'
     frames = []
     for k, stem in enumerate(FRAME_NAMES):
         picture = frame(k, frame_kind == 'keyed')
-        if frame_kind == 'gif and png' and k % 2:
+        if naming == 'one name, ten folders':  # as a picker of recent files or a drop can give them
+            stem = os.path.join('folder%d' % k, 'frame')
+            os.mkdir(os.path.join(folder, 'folder%d' % k))
+        if naming == 'last named made' and k == 9:
+            if frame_kind == 'too large': picture = picture.resize((300, 300))
+            picture.save(os.path.join(folder, 'made'), 'PNG')  # the name of the page's output folder once
+            frames.append('made')
+        elif frame_kind == 'gif and png' and k % 2:
             picture.save(os.path.join(folder, stem + '.gif'))  # its see-through pixels the GIF's transparent colour
             frames.append(stem + '.gif')
         else:
@@ -57,24 +64,29 @@ def make_pictures(folder, case):
             frames.append(stem + '.png')
     return back, frames
 
-CASES = [  # name, background, frames, options
-    ('a JPEG photo and RGBA and GIF frames, reduced', 'jpeg', 'gif and png', []),
-    ('a large PNG fitted, RGB frames keyed', 'large png', 'keyed', ['--fit', '--transparent', '#ff00ff']),
+CASES = [  # name, background, frames, their names, options
+    ('a JPEG photo and RGBA and GIF frames, reduced', 'jpeg', 'gif and png', None, []),
+    ('a large PNG fitted, RGB frames keyed', 'large png', 'keyed', None, ['--fit', '--transparent', '#ff00ff']),
+    ('ten different frames of one name from ten folders', 'png', 'rgba', 'one name, ten folders', []),
+    ('a frame named made', 'png', 'keyed', 'last named made', ['--transparent', '#ff00ff']),
 ]
-REFUSAL = ('a background of another size, not fitted', 'small png', 'gif and png', [])
+REFUSALS = [
+    ('a background of another size, not fitted', 'small png', 'gif and png', None, []),
+    ('a frame named made that is too large', 'png', 'too large', 'last named made', []),
+]
 
 def native_data(skipsprite, folder, back, frames, options, out):
     as_argument = lambda name: './' + name if name.startswith('-') else name
     return subprocess.run([skipsprite, 'data'] + options + [as_argument(back)] + frames + [out], cwd=folder,
                           capture_output=True, text=True)
 
-def run_in_page(browser, url, folder, back, frames, options):
-    """Chooses the pictures (frames shuffled) and options on the artist's page, runs it, and returns the
-    tab's target, its session and the state it reached."""
+def run_in_page(browser, url, folder, back, frames, options, shuffle=True):
+    """Chooses the pictures (frames shuffled unless told not to) and options on the artist's page, runs it,
+    and returns the tab's target, its session and the state it reached."""
     target, session = check_page.open_page(browser, url)
     check_page.wait_for(browser, session, check_page.STATE, ['waiting'])
     shuffled = list(frames)
-    random.Random(7).shuffle(shuffled)
+    if shuffle: random.Random(7).shuffle(shuffled)
     check_page.choose_files(browser, session, 'background', [os.path.join(folder, back)])
     check_page.choose_files(browser, session, 'frames', [os.path.join(folder, f) for f in shuffled])
     fit = '--fit' if '--fit' in options else ''
@@ -95,16 +107,18 @@ def main():
     browser = check_page.Browser()
     failures = 0
     try:
-        for case in CASES + [REFUSAL]:
-            name, _, _, options = case
-            folder = os.path.join(work, str(CASES.index(case) if case in CASES else 'refusal'))
+        for number, case in enumerate(CASES + REFUSALS):
+            name, _, _, naming, options = case
+            folder = os.path.join(work, str(number))
             os.mkdir(folder)
             back, frames = make_pictures(folder, case)
             native = native_data(skipsprite, folder, back, frames, options, 'native')
-            target, session, state = run_in_page(browser, url, folder, back, frames, options)
+            # Frames of one name keep the order they are chosen in, the order of the native command line.
+            target, session, state = run_in_page(browser, url, folder, back, frames, options,
+                                                 shuffle=naming != 'one name, ten folders')
             message = check_page.evaluate(browser, session, 'document.getElementById("message").textContent')
             problems = []
-            if case is REFUSAL:
+            if case in REFUSALS:
                 if native.returncode == 0: problems.append('the native program did not refuse')
                 if state != 'failed': problems.append('state %s' % state)
                 if message != native.stderr.rstrip('\n'):
@@ -130,7 +144,7 @@ def main():
         browser.close()
         server.shutdown()
         shutil.rmtree(work)
-    print('%d of %d cases failed' % (failures, len(CASES) + 1))
+    print('%d of %d cases failed' % (failures, len(CASES) + len(REFUSALS)))
     return 1 if failures else 0
 
 if __name__ == '__main__':
