@@ -215,15 +215,17 @@ def ten_runs_in_a_row(browser, index, folder):
     return problems
 
 def limited_native(skipsprite, folder, back, frames):
-    """The native skipsprite data over the pictures with at most HEAP_LIMIT bytes more than it starts
-    with (an address space limit, or the sanitiser allocator's largest block when it is instrumented)."""
+    """The native skipsprite data over the pictures within HEAP_LIMIT bytes of address space, or, when it is
+    instrumented, with HEAP_LIMIT as the sanitiser allocator's largest block (its own warnings left out)."""
     with open(skipsprite, 'rb') as f:
         instrumented = b'__asan_init' in f.read()
     def limit():
         if not instrumented: resource.setrlimit(resource.RLIMIT_AS, (HEAP_LIMIT, HEAP_LIMIT))
     env = dict(os.environ, ASAN_OPTIONS='allocator_may_return_null=1:max_allocation_size_mb=%d' % (HEAP_LIMIT >> 20))
-    return subprocess.run([skipsprite, 'data', '--fit', back] + frames + ['native'], cwd=folder, env=env,
-                          preexec_fn=limit, capture_output=True, text=True)
+    native = subprocess.run([skipsprite, 'data', '--fit', back] + frames + ['native'], cwd=folder, env=env,
+                            preexec_fn=limit, capture_output=True, text=True)
+    native.stderr = ''.join(line for line in native.stderr.splitlines(True) if not line.startswith('=='))  # its own
+    return native
 
 def refused_for_memory(browser, index, folder, skipsprite):
     """A 4096 x 4096 background in a heap too small for its pixels: the native line, status failed."""
