@@ -19,7 +19,7 @@ onmessage = function (event) {
   var job = event.data;
   var lines = [];
   var settings = { print: function (line) { lines.push(line); }, printErr: function (line) { lines.push(line); } };
-  // A heap smaller than the program's own maximum when the page asks for one.
+  // A smaller heap than the program's own 512 MB when the message asks for one (heap_limit, in bytes).
   if (job.heap_limit) {
     settings.wasmMemory = new WebAssembly.Memory({ initial: INITIAL_PAGES,
                                                    maximum: Math.floor(job.heap_limit / WASM_PAGE) });
