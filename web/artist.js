@@ -1,5 +1,5 @@
-// The artist's page: the chosen pictures go into a new skipsprite program's files, `skipsprite data`
-// runs over them as on the command line, and its three files become the demo's data and the downloads.
+// The artist's page: the chosen pictures go to a worker that runs `skipsprite data` over them as on the
+// command line, off the page's thread, and its three files become the demo's data and the downloads.
 (function () {
   var DATA_FILES = ["sprite.bin", "back.bin", "palette.bin"];
   var root = document.documentElement;
@@ -28,9 +28,6 @@
     return a < b ? -1 : a > b ? 1 : 0;
   }
 
-  // A picture's name on the command line: as chosen, or after "./" when it would read as an option.
-  function as_argument(name) { return name.charAt(0) === "-" ? "./" + name : name; }
-
   function read_file(file) {
     return file.arrayBuffer().then(function (bytes) { return { name: file.name, bytes: new Uint8Array(bytes) }; });
   }
@@ -42,29 +39,22 @@
     return demo_ended;
   }
 
-  // Runs skipsprite data over the pictures in a new program; resolves to its status, its lines on
-  // standard error and, on success, the three files' bytes.
+  // Runs skipsprite data over the pictures in a new worker (skipsprite_worker.js), which is ended once it
+  // has answered so that its heap goes with it; resolves to the status, the program's lines and, on
+  // success, the three files' bytes.
   function make_data(background, frames, options) {
-    var lines = [];
-    return createSkipsprite({ print: function (line) { lines.push(line); },
-                              printErr: function (line) { lines.push(line); } }).then(function (program) {
-      var FS = program.FS;
-      FS.mkdir("/pictures");
-      FS.chdir("/pictures");
-      [background].concat(frames).forEach(function (picture) { FS.writeFile(picture.name, picture.bytes); });
-      var args = ["data"].concat(options, [background].concat(frames).map(function (p) { return as_argument(p.name); }),
-                                 ["made"]);
-      var status = program.callMain(args);
-      var made = null;
-      if (status === 0) {
-        made = {};
-        DATA_FILES.forEach(function (name) {
-          // The program's files are made with no permission bits (the umask starts as 0777 here).
-          FS.chmod("made/" + name, 420);
-          made[name] = FS.readFile("made/" + name);
-        });
-      }
-      return { status: status, lines: lines, made: made };
+    return new Promise(function (resolve, reject) {
+      var worker = new Worker("skipsprite_worker.js");
+      worker.onmessage = function (event) {
+        worker.terminate();
+        resolve(event.data);
+      };
+      worker.onerror = function (event) {
+        worker.terminate();
+        reject(new Error(event.message || "the worker failed"));
+      };
+      var transfer = [background].concat(frames).map(function (picture) { return picture.bytes.buffer; });
+      worker.postMessage({ background: background, frames: frames, options: options }, transfer);
     });
   }
 
@@ -84,10 +74,7 @@
     if (!background || frames.length !== 10) {
       return { refusal: "Choose one background and ten frames (" + frames.length + " chosen)." };
     }
-    frames.sort(function (a, b) { return natural_order(a.name, b.name); });
-    if (frames.some(function (f) { return f.name === background.name; })) {
-      return { refusal: "The background and a frame are both named " + background.name + ": rename one." };
-    }
+    frames.sort(function (a, b) { return natural_order(a.name, b.name); });  // stable: same names keep their order
     var options = [];
     if (document.getElementById("fit").value === "--fit") options.push("--fit");
     var colour = document.getElementById("transparent").value.trim();

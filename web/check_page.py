@@ -105,6 +105,29 @@ def wait_for(browser, session, expression, wanted, timeout=10):
         if value in wanted or time.time() - start > timeout: return value
         time.sleep(0.02)
 
+def renderer_memory(browser):
+    """The resident memory of the browser's renderer processes, its tabs and their workers, in MB."""
+    parents, renderers = {}, []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                parents[int(pid)] = int(f.read().rsplit(')', 1)[1].split()[1])
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                if b'--type=renderer' in f.read(): renderers.append(int(pid))  # its arguments as one string
+        except OSError:
+            continue
+    def descends(pid):
+        while pid > 1 and pid != browser.proc.pid: pid = parents.get(pid, 0)
+        return pid == browser.proc.pid
+    total = 0
+    for pid in filter(descends, renderers):
+        try:
+            with open('/proc/%d/status' % pid) as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith('VmRSS:'))
+        except (OSError, StopIteration):
+            continue
+    return total / 1024
+
 def serve(site):
     """Serves the folder site on 127.0.0.1 at a free port, quietly, from a thread; returns the server and the
     address of its index.html."""
