@@ -11,8 +11,8 @@ and without a forced garbage collection. A benchmark, not a test.
 import os, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web'))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
-import artist_pictures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'common'))
+import hostile_pictures  # noqa: E402
 import check_page  # noqa: E402
 
 # Run ahead of the page: its state changes and a 10 ms timer's ticks on the main thread, and the heap of
@@ -62,25 +62,25 @@ def make_case(folder, name):
     path = lambda n: os.path.join(folder, n)
     frames = []
     if name == 'ten GIF frames claiming 4096 x 4096':
-        artist_pictures.flat_png(path('back.png'), 320, 200)
+        hostile_pictures.flat_png(path('back.png'), 320, 200)
         for k in range(10):
-            artist_pictures.claiming_gif(path('frame%d.gif' % k))
+            hostile_pictures.claiming_gif(path('frame%d.gif' % k))
             frames.append(path('frame%d.gif' % k))
         return path('back.png'), frames, ''
     small_frames = []
     for k in range(10):
-        artist_pictures.flat_png(path('frame%d.png' % k), 20 + k, 20)
+        hostile_pictures.flat_png(path('frame%d.png' % k), 20 + k, 20)
         small_frames.append(path('frame%d.png' % k))
     if name == 'eleven 4096 x 4096 progressive JPEGs':
-        artist_pictures.progressive_jpeg(path('back.jpg'), 4096, 4096)
+        hostile_pictures.progressive_jpeg(path('back.jpg'), 4096, 4096)
         for k in range(10):
             with open(path('back.jpg'), 'rb') as f, open(path('frame%d.jpg' % k), 'wb') as g: g.write(f.read())
             frames.append(path('frame%d.jpg' % k))
         return path('back.jpg'), frames, ''
     if name == 'a 5,000-scan 1024 x 1024 JPEG background, fitted':
-        artist_pictures.scan_bomb(path('back.jpg'), 1024, 5000)
+        hostile_pictures.scan_bomb(path('back.jpg'), 1024, 5000)
         return path('back.jpg'), small_frames, '--fit'
-    artist_pictures.progressive_jpeg(path('back.jpg'), 4096, 4096, noise=40)
+    hostile_pictures.progressive_jpeg(path('back.jpg'), 4096, 4096, noise=40)
     return path('back.jpg'), small_frames, '--fit'
 
 CASES = ['ten GIF frames claiming 4096 x 4096', 'eleven 4096 x 4096 progressive JPEGs',

@@ -239,7 +239,7 @@ static void jpeg_note(j_common_ptr info, int level) {
 
 // Scans of a progressive JPEG allowed: libjpeg's own progression takes 10 and careful encoders a few more;
 // each scan costs a pass over the whole picture, so many more only ever come from a file made to stall.
-constexpr int MAX_JPEG_SCANS = 256;
+constexpr int MAX_JPEG_SCANS = 100;
 
 // libjpeg's progress monitor, called as it reads: a file with more scans than allowed stops reading.
 static void jpeg_count_scans(j_common_ptr info) {

@@ -77,6 +77,7 @@
     frames.sort(function (a, b) { return natural_order(a.name, b.name); });  // stable: same names keep their order
     var options = [];
     if (document.getElementById("fit").value === "--fit") options.push("--fit");
+    if (document.getElementById("shrink").value === "--shrink") options.push("--shrink");
     var colour = document.getElementById("transparent").value.trim();
     if (colour !== "") options.push("--transparent", colour);
     return { background: background, frames: frames, options: options };

@@ -66,7 +66,7 @@ class HostileBackgrounds(unittest.TestCase):
     def test_refusals(self):
         cases = [
             ("a progressive JPEG of 20,000 scans", "bomb.jpg",
-             "not a readable JPEG: more than 256 progressive scans, where a picture needs a dozen or so"),
+             "not a readable JPEG: more than 100 progressive scans, where a picture needs a dozen or so"),
             ("a JPEG cut in half and closed", "cut.jpg", "not a readable JPEG: cut short: the file ends before the picture does"),
             ("a JPEG header claiming more rows than its data", "tall.jpg",
              "not a readable JPEG: cut short: the file ends before the picture does"),

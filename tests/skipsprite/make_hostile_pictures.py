@@ -1,97 +1,29 @@
 #!/usr/bin/python3
-"""Writes pictures that attack the artist's path into FOLDER: small files that claim huge sizes, a
-progressive JPEG whose scans repeat thousands of times, JPEGs cut short, and a large real background
-with ten small frames to go with it. Made at test time so that nothing large is committed.
+"""Writes the hostile pictures of skipsprite data's bounds into FOLDER (see tests/common/hostile_pictures.py):
+small files that claim huge sizes, a progressive JPEG whose last scan repeats 20,000 times, JPEGs cut short,
+and a large real background with ten small frames to go with it. Made at test time so that nothing large
+is committed.
 
-usage: make_hostile_pictures.py FOLDER [--bomb-scans N]
+usage: make_hostile_pictures.py FOLDER
 
 Files (K from 0 to 9 for the ten-frame sets):
-  screen_K.gif     35 bytes: a 1 x 1 image on a 4096 x 4096 logical screen
-  wide_K.png       an indexed 4096 x 4096 PNG of one colour (about 16 KB)
+  screen_K.gif       a 1 x 1 image on a 4096 x 4096 logical screen
+  wide_K.png         a flat 4096 x 4096 PNG (a few KB)
   progressive_K.jpg, progressive_10.jpg
-                   progressive 4096 x 4096 JPEGs of smooth colour (about 200 KB)
-  bomb.jpg         a 4096 x 4096 progressive JPEG with one scan repeated (20,000 times by default)
-  cut.jpg          a 200 x 160 JPEG cut in half and closed with an end marker
-  tall.jpg         a 64 x 64 JPEG whose header claims 4000 x 4000
-  back_4096.jpg    a 4096 x 4096 baseline JPEG background
-  frame_K.png      ten 32 x 32 RGBA frames
-  back_320.png     a 320 x 200 background
+                     progressive 4096 x 4096 JPEGs of smooth colour
+  bomb.jpg           a 4096 x 4096 progressive JPEG with its last scan repeated 20,000 times
+  cut.jpg            a 200 x 160 JPEG cut in half and closed with an end marker
+  tall.jpg           a 64 x 64 JPEG whose header claims 4000 x 4000
+  back_4096.jpg      a 4096 x 4096 progressive JPEG background with grain
+  back_320.png       a 320 x 200 background
+  frame_K.png        ten 32 x 32 RGBA frames
 """
-import io
 import os
-import struct
 import sys
 
-from PIL import Image
-
-
-def gif_on_large_screen(index):
-    # Header, a 4096 x 4096 logical screen with a 2-colour table, one 1 x 1 image, the trailer.
-    screen = b"GIF89a" + struct.pack("<HHBBB", 4096, 4096, 0x80, 0, 0) + bytes([index, 0, 0, 255, 255, 255])
-    image = b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02\x02\x44\x01\x00"
-    return screen + image + b"\x3b"
-
-
-def jpeg_bytes(image, **options):
-    out = io.BytesIO()
-    image.save(out, "JPEG", **options)
-    return out.getvalue()
-
-
-def segments(data):
-    """The JPEG's markers in order: (offset, end) of each, a scan's end taken past its entropy data."""
-    found = []
-    at = 2
-    while at < len(data):
-        marker = data[at + 1]
-        if marker == 0xD9:
-            found.append((at, at + 2, marker))
-            break
-        length = struct.unpack(">H", data[at + 2:at + 4])[0]
-        end = at + 2 + length
-        if marker == 0xDA:
-            while not (data[end] == 0xFF and data[end + 1] != 0 and not 0xD0 <= data[end + 1] <= 0xD7):
-                end += 1
-        found.append((at, end, marker))
-        at = end
-    return found
-
-
-def scan_bomb(repeats):
-    """A progressive JPEG whose smallest scan of its first component (the one with the most blocks, with the
-    table before it) is repeated `repeats` times."""
-    image = Image.new("RGB", (4096, 4096), (90, 140, 200))
-    data = jpeg_bytes(image, progressive=True, quality=75)
-    marks = segments(data)
-    scans = [i for i, m in enumerate(marks) if m[2] == 0xDA and data[m[0] + 4] == 1 and data[m[0] + 5] == 1]
-    smallest = min(scans, key=lambda i: marks[i][1] - marks[i][0])
-    start = marks[smallest - 1][0] if marks[smallest - 1][2] == 0xC4 else marks[smallest][0]
-    piece = data[start:marks[smallest][1]]
-    eoi = marks[-1][0]
-    return data[:eoi] + piece * repeats + data[eoi:]
-
-
-def cut_in_half():
-    image = Image.new("RGB", (200, 160))
-    image.putdata([((x * 7) % 256, (y * 5) % 256, (x * y) % 256) for y in range(160) for x in range(200)])
-    data = jpeg_bytes(image, quality=90)
-    return data[:len(data) // 2] + b"\xff\xd9"
-
-
-def claims_more_rows():
-    image = Image.new("RGB", (64, 64))
-    image.putdata([((x * 4) % 256, (y * 4) % 256, 128) for y in range(64) for x in range(64)])
-    data = bytearray(jpeg_bytes(image, quality=90))
-    for at, _, marker in segments(bytes(data)):
-        if marker == 0xC0:
-            data[at + 5:at + 9] = struct.pack(">HH", 4000, 4000)
-    return bytes(data)
-
-
-def smooth(size, shift):
-    image = Image.linear_gradient("L").resize((size, size))
-    other = image.rotate(90 + shift)
-    return Image.merge("RGB", (image, other, Image.new("L", (size, size), 60 + shift)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import hostile_pictures  # noqa: E402
+from PIL import Image  # noqa: E402
 
 
 def frame(k):
@@ -105,26 +37,20 @@ def frame(k):
 
 def main():
     folder = sys.argv[1]
-    repeats = int(sys.argv[sys.argv.index("--bomb-scans") + 1]) if "--bomb-scans" in sys.argv else 20000
     os.makedirs(folder, exist_ok=True)
-
-    def put(name, data):
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
-
-    wide = Image.new("P", (4096, 4096), 3)
-    wide.putpalette([i % 256 for i in range(768)])
+    path = lambda name: os.path.join(folder, name)
     for k in range(10):
-        put(f"screen_{k}.gif", gif_on_large_screen(k))
-        wide.save(os.path.join(folder, f"wide_{k}.png"), optimize=False)
-        frame(k).save(os.path.join(folder, f"frame_{k}.png"))
+        hostile_pictures.claiming_gif(path(f"screen_{k}.gif"), colour=k)
+        hostile_pictures.flat_png(path(f"wide_{k}.png"), 4096, 4096)
+        frame(k).save(path(f"frame_{k}.png"))
     for k in range(11):
-        put(f"progressive_{k}.jpg", jpeg_bytes(smooth(4096, k), progressive=True, quality=60))
-    put("bomb.jpg", scan_bomb(repeats))
-    put("cut.jpg", cut_in_half())
-    put("tall.jpg", claims_more_rows())
-    put("back_4096.jpg", jpeg_bytes(smooth(4096, 0), quality=85))
-    smooth(320, 0).resize((320, 200)).save(os.path.join(folder, "back_320.png"))
+        hostile_pictures.progressive_jpeg(path(f"progressive_{k}.jpg"), 4096, 4096, quality=60 + k)
+    hostile_pictures.scan_bomb(path("bomb.jpg"), 4096, 20000)
+    hostile_pictures.jpeg_cut_in_half(path("cut.jpg"))
+    hostile_pictures.jpeg_claiming_rows(path("tall.jpg"))
+    hostile_pictures.progressive_jpeg(path("back_4096.jpg"), 4096, 4096, noise=40)
+    gradient = Image.linear_gradient("L").resize((320, 200))
+    Image.merge("RGB", (gradient, gradient.rotate(90), Image.new("L", (320, 200), 60))).save(path("back_320.png"))
 
 
 if __name__ == "__main__":

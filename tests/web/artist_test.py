@@ -10,7 +10,8 @@ Usage: artist_test.py data|worker SKIPSPRITE SPANDEMO SITE_DIR"""
 import os, random, resource, shutil, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'web'))
-import artist_pictures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import hostile_pictures  # noqa: E402
 import check_page  # noqa: E402
 
 PASSES, MOUSE = 6, '400,120'
@@ -60,6 +61,9 @@ def make_pictures(folder, case):
             if frame_kind == 'too large': picture = picture.resize((300, 300))
             picture.save(os.path.join(folder, 'made'), 'PNG')  # the name of the page's output folder once
             frames.append('made')
+        elif frame_kind == 'overflowing':  # discs too large for their slots, all of them
+            picture.resize((44 + k, 44 + k)).save(os.path.join(folder, stem + '.png'))
+            frames.append(stem + '.png')
         elif frame_kind == 'gif and png' and k % 2:
             picture.save(os.path.join(folder, stem + '.gif'))  # its see-through pixels the GIF's transparent colour
             frames.append(stem + '.gif')
@@ -73,10 +77,12 @@ CASES = [  # name, background, frames, their names, options
     ('a large PNG fitted, RGB frames keyed', 'large png', 'keyed', None, ['--fit', '--transparent', '#ff00ff']),
     ('ten different frames of one name from ten folders', 'png', 'rgba', 'one name, ten folders', []),
     ('a frame named made', 'png', 'keyed', 'last named made', ['--transparent', '#ff00ff']),
+    ('frames over their slots, shrunk', 'png', 'overflowing', None, ['--shrink']),
 ]
 REFUSALS = [
     ('a background of another size, not fitted', 'small png', 'gif and png', None, []),
     ('a frame named made that is too large', 'png', 'too large', 'last named made', []),
+    ('frames over their slots, not shrunk', 'png', 'overflowing', None, []),
 ]
 
 def native_data(skipsprite, folder, back, frames, options, out):
@@ -94,10 +100,12 @@ def run_in_page(browser, url, folder, back, frames, options, shuffle=True):
     check_page.choose_files(browser, session, 'background', [os.path.join(folder, back)])
     check_page.choose_files(browser, session, 'frames', [os.path.join(folder, f) for f in shuffled])
     fit = '--fit' if '--fit' in options else ''
+    shrink = '--shrink' if '--shrink' in options else ''
     colour = options[options.index('--transparent') + 1] if '--transparent' in options else ''
     check_page.evaluate(browser, session, 'document.getElementById("fit").value = %r;'
+                        'document.getElementById("shrink").value = %r;'
                         'document.getElementById("transparent").value = %r;'
-                        'document.getElementById("run").click()' % (fit, colour))
+                        'document.getElementById("run").click()' % (fit, shrink, colour))
     return target, session, check_page.wait_for(browser, session, check_page.STATE, ['ended', 'failed'], 60)
 
 def data_cases(browser, index, work, skipsprite, spandemo):
@@ -159,7 +167,7 @@ HELD = '''(() => {
   for (var i = 1; i < t.length; ++i) if (t[i] > start && t[i - 1] < end) longest = Math.max(longest, t[i] - t[i - 1]);
   return start === null || end === null ? null : [end - start, longest];
 })()'''
-HELD_LIMIT = 1000      # ms the page's thread may go without a turn while the data are made
+HELD_LIMIT = 500       # ms the page's thread may go without a turn while the data are made
 MEMORY_GROWTH = 128    # MB the renderers may grow by from one run to ten; a run's heap here is over 130 MB
 HEAP_LIMIT = 40 << 20  # the smaller heap the refusal's run is given, too small for 4096 x 4096 RGBA pixels
 
@@ -184,9 +192,10 @@ def run_again(browser, session, timeout=120):
     return check_page.wait_for(browser, session, check_page.STATE, ['ended', 'failed'], timeout)
 
 def answers_while_making(browser, index, folder):
-    """A background of many scans, slow to read: the page's thread keeps its turns while it is read."""
+    """A 4096 x 4096 background of the most scans read (100), slow to read: the page's thread keeps its turns
+    while it is read."""
     back = os.path.join(folder, 'scans.jpg')
-    artist_pictures.scan_bomb(back, 1024, 5000)
+    hostile_pictures.scan_bomb(back, 4096, 91)
     target, session, state = choose_and_run(browser, index.replace('index.html', 'artist.html?passes=1'), back,
                                             small_frames(folder), '--fit', TICKS)
     held = check_page.evaluate(browser, session, HELD)
@@ -199,7 +208,7 @@ def ten_runs_in_a_row(browser, index, folder):
     """A 4096 x 4096 JPEG background fitted, ten times over: the renderers' memory after the tenth run is
     where the first left it."""
     back = os.path.join(folder, 'big.jpg')
-    artist_pictures.progressive_jpeg(back, 4096, 4096, noise=40)
+    hostile_pictures.progressive_jpeg(back, 4096, 4096, noise=40)
     target, session, state = choose_and_run(browser, index.replace('index.html', 'artist.html?passes=1'), back,
                                             small_frames(folder), '--fit')
     time.sleep(1)
@@ -230,7 +239,7 @@ def limited_native(skipsprite, folder, back, frames):
 def refused_for_memory(browser, index, folder, skipsprite):
     """A 4096 x 4096 background in a heap too small for its pixels: the native line, status failed."""
     back = os.path.join(folder, 'flat.png')
-    artist_pictures.flat_png(back, 4096, 4096)
+    hostile_pictures.flat_png(back, 4096, 4096)
     frames = small_frames(folder)
     native = limited_native(skipsprite, folder, 'flat.png', [os.path.basename(f) for f in frames])
     smaller = ('var post = Worker.prototype.postMessage; Worker.prototype.postMessage = function (job, transfer) {'

@@ -1,10 +1,11 @@
-"""Hostile and heavy pictures for the artist's page, made when a test or a benchmark runs: small files
-that ask the reader for much memory or much time."""
+"""Hostile and heavy pictures for the artist's path, natively and on the page, made when a test or a
+benchmark runs: small files that ask the reader for much memory or much time, and files cut short."""
 import io, struct
 
-def claiming_gif(path, side=4096):
-    """A 43-byte GIF of one see-through pixel on a logical screen of side x side."""
-    screen = struct.pack('<6sHHBBB', b'GIF89a', side, side, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
+def claiming_gif(path, side=4096, colour=0):
+    """A 43-byte GIF of one see-through pixel on a logical screen of side x side; `colour` (0 to 255) makes
+    files that differ."""
+    screen = struct.pack('<6sHHBBB', b'GIF89a', side, side, 0x80, 0, 0) + bytes([colour, 0, 0, 255, 255, 255])
     control = bytes([0x21, 0xF9, 4, 1, 0, 0, 0, 0])             # pixel index 0 is see-through
     image = struct.pack('<BHHHHB', 0x2C, 0, 0, 1, 1, 0)
     pixels = bytes([2, 2, 0x44, 0x01, 0])                       # codes clear, 0, end at 3 bits; no more blocks
@@ -53,3 +54,27 @@ def flat_png(path, width, height):
     """A flat PNG of width x height: a few kilobytes that decode to 4 bytes a pixel."""
     from PIL import Image
     Image.new('RGB', (width, height), (90, 60, 30)).save(path, optimize=True)
+
+def jpeg_cut_in_half(path):
+    """A 200 x 160 baseline JPEG cut in half and closed with an end marker, as a broken copy can leave it."""
+    from PIL import Image
+    picture = Image.new('RGB', (200, 160))
+    picture.putdata([((x * 7) % 256, (y * 5) % 256, (x * y) % 256) for y in range(160) for x in range(200)])
+    out = io.BytesIO()
+    picture.save(out, 'JPEG', quality=90)
+    jpeg = out.getvalue()
+    with open(path, 'wb') as f:
+        f.write(jpeg[:len(jpeg) // 2] + b'\xff\xd9')
+
+def jpeg_claiming_rows(path, side=4000):
+    """A 64 x 64 baseline JPEG whose header claims side x side: its data end long before the picture."""
+    from PIL import Image
+    picture = Image.new('RGB', (64, 64))
+    picture.putdata([((x * 4) % 256, (y * 4) % 256, 128) for y in range(64) for x in range(64)])
+    out = io.BytesIO()
+    picture.save(out, 'JPEG', quality=90)
+    jpeg = bytearray(out.getvalue())
+    for marker, start, _ in segments(bytes(jpeg)):
+        if marker == 0xC0: jpeg[start + 5:start + 9] = struct.pack('>HH', side, side)
+    with open(path, 'wb') as f:
+        f.write(bytes(jpeg))
