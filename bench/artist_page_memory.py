@@ -71,20 +71,27 @@ def make_case(folder, name):
     for k in range(10):
         hostile_pictures.flat_png(path('frame%d.png' % k), 20 + k, 20)
         small_frames.append(path('frame%d.png' % k))
-    if name == 'eleven 4096 x 4096 progressive JPEGs':
+    if name == 'eleven 4096 x 4096 progressive JPEGs, fitted':
         hostile_pictures.progressive_jpeg(path('back.jpg'), 4096, 4096)
         for k in range(10):
             with open(path('back.jpg'), 'rb') as f, open(path('frame%d.jpg' % k), 'wb') as g: g.write(f.read())
             frames.append(path('frame%d.jpg' % k))
-        return path('back.jpg'), frames, ''
+        return path('back.jpg'), frames, '--fit'
     if name == 'a 5,000-scan 1024 x 1024 JPEG background, fitted':
         hostile_pictures.scan_bomb(path('back.jpg'), 1024, 5000)
         return path('back.jpg'), small_frames, '--fit'
+    if name.startswith('the 20,000-scan 4096 x 4096 JPEG'):
+        hostile_pictures.scan_bomb(path('bomb.jpg'), 4096, 20000)
+        if name.endswith('as a frame'):
+            hostile_pictures.flat_png(path('back.png'), 320, 200)
+            return path('back.png'), [path('bomb.jpg')] + small_frames[1:], ''
+        return path('bomb.jpg'), small_frames, '--fit'
     hostile_pictures.progressive_jpeg(path('back.jpg'), 4096, 4096, noise=40)
     return path('back.jpg'), small_frames, '--fit'
 
-CASES = ['ten GIF frames claiming 4096 x 4096', 'eleven 4096 x 4096 progressive JPEGs',
-         'a 5,000-scan 1024 x 1024 JPEG background, fitted', 'a 4096 x 4096 noisy progressive JPEG background, fitted']
+CASES = ['ten GIF frames claiming 4096 x 4096', 'eleven 4096 x 4096 progressive JPEGs, fitted',
+         'a 5,000-scan 1024 x 1024 JPEG background, fitted', 'the 20,000-scan 4096 x 4096 JPEG background, fitted',
+         'the 20,000-scan 4096 x 4096 JPEG as a frame', 'a 4096 x 4096 noisy progressive JPEG background, fitted']
 
 def one_run(browser, s):
     check_page.evaluate(browser, s, 'document.getElementById("run").click()')
