@@ -697,19 +697,15 @@ Bytes png_chunk(const char* type, const Bytes& data) {
 
 // A one-row 8-bit indexed PNG of `indices`, put together chunk by chunk (libpng's own writer adds an sRGB
 // chunk, under which readers ignore gAMA), with a gAMA chunk when gamma is not 0.
-Bytes indexed_png_with_gamma(const Bytes& indices, const Bytes& plte, const Bytes& trns, uint32_t gamma) {
+// A PNG of one row: the signature, IHDR of width x 1 with bit depth 8 and colour type `colour`, the chunks
+// given, the row (its filter byte first) compressed as the one IDAT, and IEND.
+Bytes one_row_png(uint32_t width, uint8_t colour, const std::vector<Bytes>& chunks, const Bytes& row) {
   Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  const uint32_t width = static_cast<uint32_t>(indices.size());
   auto append = [&file](const Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
   append(png_chunk("IHDR", {static_cast<uint8_t>(width >> 24), static_cast<uint8_t>(width >> 16),
-                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0, 0, 1, 8, 3, 0, 0, 0}));
-  if (gamma != 0)
-    append(png_chunk("gAMA", {static_cast<uint8_t>(gamma >> 24), static_cast<uint8_t>(gamma >> 16),
-                              static_cast<uint8_t>(gamma >> 8), static_cast<uint8_t>(gamma)}));
-  append(png_chunk("PLTE", plte));
-  append(png_chunk("tRNS", trns));
-  Bytes row = {0};  // filter type none
-  row.insert(row.end(), indices.begin(), indices.end());
+                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0, 0, 1, 8, colour, 0,
+                            0, 0}));
+  for (const Bytes& chunk : chunks) append(chunk);
   Bytes packed(compressBound(static_cast<uLong>(row.size())));
   uLongf packed_size = static_cast<uLongf>(packed.size());
   compress(packed.data(), &packed_size, row.data(), static_cast<uLong>(row.size()));
@@ -717,6 +713,18 @@ Bytes indexed_png_with_gamma(const Bytes& indices, const Bytes& plte, const Byte
   append(png_chunk("IDAT", packed));
   append(png_chunk("IEND", {}));
   return file;
+}
+
+Bytes indexed_png_with_gamma(const Bytes& indices, const Bytes& plte, const Bytes& trns, uint32_t gamma) {
+  std::vector<Bytes> chunks;
+  if (gamma != 0)
+    chunks.push_back(png_chunk("gAMA", {static_cast<uint8_t>(gamma >> 24), static_cast<uint8_t>(gamma >> 16),
+                                        static_cast<uint8_t>(gamma >> 8), static_cast<uint8_t>(gamma)}));
+  chunks.push_back(png_chunk("PLTE", plte));
+  chunks.push_back(png_chunk("tRNS", trns));
+  Bytes row = {0};  // filter type none
+  row.insert(row.end(), indices.begin(), indices.end());
+  return one_row_png(static_cast<uint32_t>(indices.size()), 3, chunks, row);
 }
 
 TEST_F(SkipspriteProgram, PalettesAreTheEntriesAsStoredWhateverGammaThePngGives) {
@@ -746,19 +754,9 @@ TEST_F(SkipspriteProgram, PalettesAreTheEntriesAsStoredWhateverGammaThePngGives)
 
 // A width x 1 RGB PNG whose one row names filter type 7, which no PNG has: its header reads, its pixels do not.
 Bytes rgb_png_with_a_bad_row(uint32_t width) {
-  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  auto append = [&file](const Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
-  append(png_chunk("IHDR", {0, 0, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 0, 0, 0, 1, 8, 2, 0,
-                            0, 0}));
   Bytes row(1 + 3 * width, 40);
   row[0] = 7;
-  Bytes packed(compressBound(static_cast<uLong>(row.size())));
-  uLongf packed_size = static_cast<uLongf>(packed.size());
-  compress(packed.data(), &packed_size, row.data(), static_cast<uLong>(row.size()));
-  packed.resize(packed_size);
-  append(png_chunk("IDAT", packed));
-  append(png_chunk("IEND", {}));
-  return file;
+  return one_row_png(width, 2, {}, row);
 }
 
 TEST_F(SkipspriteProgram, RefusalsSayWhyOnOneLineAndLeaveTheOutputAsItWas) {
