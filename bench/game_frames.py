@@ -8,6 +8,7 @@ frame, a cape in some frames and a raised sword in others, and a soft shadow und
 128, so see-through). The larger poses take more bytes as sprites than their slots hold.
 """
 import math
+import os
 import sys
 
 from PIL import Image, ImageDraw
@@ -94,6 +95,7 @@ def background():
 
 if __name__ == "__main__":
     folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
     background().save(f"{folder}/back.png")
     for k in range(10):
         frame(k).save(f"{folder}/frame{k}.png")
