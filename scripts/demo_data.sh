@@ -5,5 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
+# The web and DOS builds may run at once: one makes the data while the other waits for it.
+mkdir -p build-data
+exec 9>build-data/.lock
+flock 9
 cmake -S . -B build-data -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-data --target demo_data -j "$(nproc)"

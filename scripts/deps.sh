@@ -1,29 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build (and, with "test", the test suite; with "web", the web
-# page's build; with "dos", the DOS programs' build and DOSBox) needs; does nothing when all are present.
+# Installs the Debian packages that the programs' native build needs and, for each argument, those of one
+# more job: "test" (the test suite), "web" (the web pages' build) and "dos" (the DOS programs' build and
+# DOSBox); does nothing when all are present. Usage: scripts/deps.sh [test] [web] [dos]
 set -euo pipefail
 
 # The programs and the demo's data.
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgif-dev libjpeg62-turbo-dev libimagequant-dev)
-if [ "${1:-}" = test ]; then
-  # GoogleTest and Google Benchmark, independent PCX writers, the window test under a virtual X server,
-  # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind, groff for
-  # the man pages' check, strace and procps for the fault-injection tests.
-  packages+=(libgtest-dev libbenchmark-dev imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps xauth
-             clang libclang-rt-dev liballegro4-dev valgrind groff-base strace procps)
-fi
-if [ "${1:-}" = web ]; then
-  # The web page: Debian's emscripten, which works offline as packaged (its FROZEN_CACHE holds the
-  # prebuilt libc, libc++ and html5.h; its ports would need the network and are not used) once its
-  # optimiser finds node's modules (NODE_PATH=/usr/share/nodejs, set by scripts/web.sh); dpkg-dev for
-  # `apt-get source`; chromium to look at the page headless.
-  packages=(cmake make emscripten dpkg-dev chromium python3)
-fi
-if [ "${1:-}" = dos ]; then
-  # The DOS programs: clang for a bare 386, its linker and llvm-objcopy, nasm for the start-up, and
-  # DOSBox to run them in the tests.
-  packages=(cmake make clang lld llvm nasm dosbox python3)
-fi
+for job in "$@"; do
+  case "$job" in
+    # GoogleTest and Google Benchmark, independent PCX writers, the window test under a virtual X server,
+    # fuzzing with Debian's default clang and its runtime, the peers of the benchmark, valgrind, groff for
+    # the man pages' check, strace and procps for the fault-injection tests.
+    test) packages+=(libgtest-dev libbenchmark-dev imagemagick python3 python3-pil netpbm xvfb xdotool x11-apps
+                     xauth clang libclang-rt-dev liballegro4-dev valgrind groff-base strace procps) ;;
+    # The web pages: Debian's emscripten, which works offline as packaged (its FROZEN_CACHE holds the
+    # prebuilt libc, libc++ and html5.h; its ports would need the network and are not used) once its
+    # optimiser finds node's modules (NODE_PATH=/usr/share/nodejs, set by scripts/web.sh); dpkg-dev for
+    # `apt-get source`; chromium to look at the page headless.
+    web) packages+=(emscripten dpkg-dev chromium python3) ;;
+    # The DOS programs: clang for a bare 386, its linker and llvm-objcopy, nasm for the start-up, and
+    # DOSBox to run them in the tests.
+    dos) packages+=(clang lld llvm nasm dosbox python3) ;;
+    *) echo "scripts/deps.sh: \"$job\" is not a job; use test, web or dos" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
 scripts/deps.sh dos
 
 jobs=$(nproc)
