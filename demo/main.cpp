@@ -1,7 +1,4 @@
 // spandemo: loads its data, then shows the sprite grid over the background, following the mouse, until a key waits.
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +8,7 @@
 #include "common/standard_streams.h"
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
-#include "demo/platform/host.h"
+#include "demo/platform/host_hooks.h"
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
 
@@ -25,29 +22,6 @@ static void warn_of_overfull_frames() {
                  "runs that do not fit are not drawn\n",
                  k, static_cast<int>(need), MAX_SPANS);
   }
-}
-
-// Where `cmake --install` puts the data files, from the folder that holds the program: ../share/spandemo.
-static const char DATA_FROM_PROGRAM[] = SPANDEMO_DATA_FROM_PROGRAM;
-
-// Finds the installed data from the program's own place, whatever prefix it was installed under, into
-// `installed` (canonical); true when its sheet is there and the folder is not the current one, so that a
-// missing data file is worth a word about where to run the demo.
-static bool installed_data_elsewhere(char installed[PATH_MAX]) {
-  char program[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-  if (length <= 0) return false;
-  program[length] = '\0';
-  char* slash = std::strrchr(program, '/');
-  if (slash == nullptr) return false;
-  slash[1] = '\0';
-  char folder[2 * PATH_MAX];
-  char sheet[2 * PATH_MAX + 16];
-  std::snprintf(folder, sizeof folder, "%s%s", program, DATA_FROM_PROGRAM);
-  std::snprintf(sheet, sizeof sheet, "%s/sprite.bin", folder);
-  if (access(sheet, R_OK) != 0 || realpath(folder, installed) == nullptr) return false;
-  char current[PATH_MAX];
-  return realpath(".", current) == nullptr || std::strcmp(installed, current) != 0;
 }
 
 // Loads the data, runs the passes until a key waits and closes the host; the status to end with.
@@ -65,10 +39,8 @@ static int run_demo() {
   }
   AssetError error = {};
   if (!load_assets(&error)) {
-    char installed[PATH_MAX];
-    if (error.missing && installed_data_elsewhere(installed)) {
-      char shown[SHOWN_NAME_CAPACITY];
-      show_name(installed, shown, sizeof shown);
+    char shown[SHOWN_NAME_CAPACITY];
+    if (error.missing && host_installed_data(shown, sizeof shown)) {
       std::fprintf(stderr, "spandemo: %s: %s (the installed data lies in %s: run spandemo there)\n", error.file,
                    error.reason, shown);
     } else {

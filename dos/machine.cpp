@@ -14,7 +14,7 @@ void real_call(uint16_t segment, uint16_t offset, RealRegisters* registers) {
   dos_real_gate(registers, static_cast<uint32_t>(segment) << 16 | offset, 0);
 }
 
-static RealRegisters dos_call(uint32_t eax, uint32_t ebx = 0, uint32_t ecx = 0, uint32_t edx = 0) {
+static RealRegisters dos_registers(uint32_t eax, uint32_t ebx = 0, uint32_t ecx = 0, uint32_t edx = 0) {
   RealRegisters registers;
   registers.eax = eax;
   registers.ebx = ebx;
@@ -26,13 +26,13 @@ static RealRegisters dos_call(uint32_t eax, uint32_t ebx = 0, uint32_t ecx = 0, 
   return registers;
 }
 
-[[noreturn]] void dos_exit(int status) {
+extern "C" [[noreturn]] void dos_exit(int status) {
   // A20 was enabled through the XMS driver for this program alone: hand it back.
   if (dos_xms_entry != 0) {
-    RealRegisters disable = dos_call(0x0600);
+    RealRegisters disable = dos_registers(0x0600);
     real_call(static_cast<uint16_t>(dos_xms_entry >> 16), static_cast<uint16_t>(dos_xms_entry), &disable);
   }
-  RealRegisters end = dos_call(0x4C00 | (static_cast<uint32_t>(status) & 0xFF));
+  RealRegisters end = dos_registers(0x4C00 | (static_cast<uint32_t>(status) & 0xFF));
   real_interrupt(0x21, &end);
   for (;;) {
   }
@@ -47,7 +47,7 @@ extern "C" __attribute__((weak)) void dos_error_write(const char* text, uint32_t
     const uint32_t sizes[2] = {piece, piece < length ? 2u : 0u};
     for (int i = 0; i < 2; ++i) {
       if (sizes[i] == 0) continue;
-      RealRegisters write = dos_call(0x4000, 2, sizes[i], real_offset(parts[i]));
+      RealRegisters write = dos_registers(0x4000, 2, sizes[i], real_offset(parts[i]));
       write.ds = real_segment(parts[i]);
       real_interrupt(0x21, &write);
     }

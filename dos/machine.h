@@ -43,7 +43,8 @@ inline uint8_t port_in(uint16_t port) {
 }
 
 // Ends the program with `status` (int 21h function 4Ch), after the C library's last words.
-[[noreturn]] void dos_exit(int status);
+// C linkage: the start-up calls it when dos_start returns, and after a fault.
+extern "C" [[noreturn]] void dos_exit(int status);
 
 // Writes text (lines ended by '\n') to standard error as the C library routes it; the machine's own
 // messages (a CPU fault) go through it. The machine's default writes to handle 2 with CR LF line ends;

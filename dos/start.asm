@@ -9,8 +9,7 @@ CODE16 equ 0x18
 DATA16 equ 0x20
 EXIT_REFUSED equ 3          ; the status of a program the machine cannot run, or that faulted
 
-%define DOS_EXIT _Z8dos_exiti      ; dos_exit(int), machine.cpp
-extern dos_start, dos_fault, dos_program_name, DOS_EXIT
+extern dos_start, dos_fault, dos_program_name, dos_exit
 extern dos_real_stack, dos_real_stack_top, dos_bss_start, dos_bss_end, dos_fault_stack_top
 extern dos_stack_top, dos_program_end
 global dos_entry, dos_real_gate, program_base, break_pressed, dos_xms_entry
@@ -296,7 +295,7 @@ protected_start:
     lidt [idtr]
     call dos_start
     push eax
-    call DOS_EXIT
+    call dos_exit
 
 ; void dos_real_gate(RealRegisters* registers, uint32_t target, uint32_t interrupt): runs `int target`
 ; (interrupt != 0) or a far call to target (segment:offset) in real mode, interrupts on.
@@ -456,4 +455,4 @@ fault_common:
 .again:
     ; A fault while reporting one: end at once.
     push EXIT_REFUSED
-    call DOS_EXIT
+    call dos_exit

@@ -9,8 +9,8 @@
 #include "common/screen.h"
 
 // The display frame: SCREEN_HEIGHT lines of SCREEN_WIDTH colour indices, top line first.
-// It points at the emulated mode-13h frame (on DOS, at the mode-13h frame in video memory itself);
-// tests may point it at a block of their own.
+// Over the emulated PC it points at the PC's mode-13h frame; on DOS it is null until set_graphics_mode,
+// then the mode-13h frame in video memory itself. Tests may point it at a block of their own.
 extern uint8_t* display_frame;
 
 // Mouse position in display-frame pixels as of the last poll_mouse; 0 before the first.

@@ -359,16 +359,6 @@ int fstat(int descriptor, struct stat* info) {
   return 0;
 }
 
-ssize_t readlink(const char*, char*, size_t) {
-  errno = ENOSYS;
-  return -1;
-}
-
-char* realpath(const char*, char*) {
-  errno = ENOSYS;
-  return nullptr;
-}
-
 char* getcwd(char* out, size_t size) {
   // The drive (int 21h 19h), then its current folder (47h) without the drive or the leading '\'.
   RealRegisters registers = {};

@@ -9,7 +9,7 @@
 
 #include "common/sprite_sheet.h"
 #include "demo/assets.h"
-#include "demo/platform/pc.h"
+#include "demo/machine/pc/pc.h"
 #include "demo/platform/services.h"
 #include "demo/span_buffer.h"
 #include "tests/demo/compositor_test_support.h"

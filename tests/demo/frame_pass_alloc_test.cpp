@@ -14,7 +14,7 @@
 
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
-#include "demo/platform/pc.h"
+#include "demo/machine/pc/pc.h"
 #include "demo/platform/services.h"
 #include "demo/present.h"
 #include "demo/span_buffer.h"

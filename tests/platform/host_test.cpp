@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "demo/platform/headless_host.h"
-#include "demo/platform/host.h"
-#include "demo/platform/pc.h"
-#include "demo/platform/pc_keys.h"
+#include "demo/host/kinds/headless_host.h"
+#include "demo/host/host.h"
+#include "demo/machine/pc/pc.h"
+#include "demo/host/pc_keys.h"
 #include "demo/platform/services.h"
-#include "demo/platform/window_host.h"
+#include "demo/host/kinds/window_host.h"
 #include "tests/platform/recorded_gif.h"
 
 namespace {
@@ -346,7 +346,7 @@ TEST_F(HostEnvironment, WindowThatCannotOpenNamesTheHeadlessHost) {
     put_env("XDG_RUNTIME_DIR", c.runtime_dir);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(host_open(), HOST_CANNOT_OPEN);
+    EXPECT_EQ(host_open(), HOST_FAILED);
     const std::string message = host_error();
     EXPECT_NE(message.find("SPANDEMO_HOST=headless"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
@@ -537,7 +537,7 @@ TEST_F(Screenshot, FileThatCannotBeCreatedIsRefusedAtOpen) {
     SCOPED_TRACE(c.path);
     put_env("SPANDEMO_HOST", "headless");
     put_env("SPANDEMO_SCREENSHOT", c.path.c_str());
-    EXPECT_EQ(host_open(), HOST_SCREENSHOT_FAILED);
+    EXPECT_EQ(host_open(), HOST_FAILED);
     EXPECT_FALSE(host.open);
     const std::string message = host_error();
     EXPECT_EQ(message, "SPANDEMO_SCREENSHOT: cannot create \"" + c.path + "\": " + c.cause);
@@ -559,7 +559,7 @@ TEST_F(Screenshot, WriteThatFailsIsReportedAtCloseWithTheCause) {
   }
   set_text_mode();
   EXPECT_EQ(pc.video.mode, MODE_TEXT_03H);  // the switch happens all the same
-  EXPECT_EQ(host_close(), HOST_SCREENSHOT_FAILED);
+  EXPECT_EQ(host_close(), HOST_FAILED);
   EXPECT_STREQ(host_error(), "SPANDEMO_SCREENSHOT: cannot write \"/dev/full\": No space left on device");
 }
 
@@ -744,10 +744,10 @@ TEST_F(Recording, FileThatCannotBeCreatedOrWrittenIsNamedWithTheCause) {
     int open_status;
     std::string message;
   } cases[] = {
-      {missing, nullptr, HOST_RECORDING_FAILED,
+      {missing, nullptr, HOST_FAILED,
        "SPANDEMO_RECORD: cannot create \"" + missing + "\": No such file or directory"},
       // The screenshot's output, opened first, is given up with it.
-      {testing::TempDir(), shot.c_str(), HOST_RECORDING_FAILED,
+      {testing::TempDir(), shot.c_str(), HOST_FAILED,
        "SPANDEMO_RECORD: cannot create \"" + testing::TempDir() + "\": Is a directory"},
       {"/dev/full", nullptr, HOST_OK, "SPANDEMO_RECORD: cannot write \"/dev/full\": No space left on device"},
       // Both fail at the end: the screenshot, written first, is the one named.
@@ -773,7 +773,7 @@ TEST_F(Recording, FileThatCannotBeCreatedOrWrittenIsNamedWithTheCause) {
       key_pending();
     }
     set_text_mode();
-    EXPECT_EQ(host_close(), HOST_RECORDING_FAILED);
+    EXPECT_EQ(host_close(), HOST_FAILED);
     EXPECT_EQ(host_error(), c.message);
   }
 }
@@ -825,7 +825,7 @@ TEST_F(Recording, FirstWriteThatFailsEndsTheDemoAtThatKeyCheckAndIsReportedAtClo
   EXPECT_NE(key_pending(), 0);
   EXPECT_EQ(pc.keys.count, 1);  // pushed once, though later images fail too
   set_text_mode();
-  EXPECT_EQ(host_close(), HOST_RECORDING_FAILED);
+  EXPECT_EQ(host_close(), HOST_FAILED);
   EXPECT_EQ(std::string(host_error()), "SPANDEMO_RECORD: cannot write \"" + path + "\": Broken pipe");
   std::remove(path.c_str());
 }

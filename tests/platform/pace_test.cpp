@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "demo/platform/pace.h"
+#include "demo/host/pace.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "demo/platform/pc.h"
+#include "demo/machine/pc/pc.h"
 #include "demo/platform/services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "demo/platform/host.h"
+#include "demo/host/host.h"
 #include "demo/platform/services.h"
 
 namespace {

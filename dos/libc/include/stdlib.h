@@ -17,7 +17,6 @@ void free(void* block);
 char* getenv(const char* name);
 [[noreturn]] void exit(int status);
 [[noreturn]] void abort(void);
-char* realpath(const char* name, char* resolved);
 
 #ifdef __cplusplus
 }

@@ -23,7 +23,6 @@ int fsync(int descriptor);  // DOS writes the file's buffers and its folder entr
 off_t lseek(int descriptor, off_t offset, int whence);
 int unlink(const char* name);
 int access(const char* name, int mode);
-ssize_t readlink(const char* name, char* out, size_t size);  // DOS has no links: -1, ENOSYS
 char* getcwd(char* out, size_t size);
 
 #ifdef __cplusplus

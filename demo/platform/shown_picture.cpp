@@ -1,6 +1,0 @@
-// The picture shown, taken from the emulated PC's frame and DAC.
-#include "demo/platform/shown_picture.h"
-
-#include "demo/platform/pc.h"
-
-void take_shown_picture(ShownPicture* picture) { set_shown_picture(picture, pc.video.frame, pc.video.dac); }
