@@ -76,12 +76,13 @@ bool check_demo_data(const DemoData* data, char* reason, int capacity) {
   return true;
 }
 
-// The bytes of each file, in DATA_FILE_NAMES' order.
+// The bytes of each file of DATA_FILES, of its size there.
 static const uint8_t* file_bytes(const DemoData* data, int file, uint32_t* size) {
+  *size = static_cast<uint32_t>(DATA_FILES[file].size);
   switch (file) {
-    case 0: *size = SPRITE_SHEET_SIZE; return data->sheet;
-    case 1: *size = SCREEN_BYTES; return data->back;
-    default: *size = PALETTE_SIZE; return data->palette;
+    case DATA_SHEET: return data->sheet;
+    case DATA_BACKGROUND: return data->back;
+    default: return data->palette;
   }
 }
 
@@ -130,7 +131,7 @@ bool write_demo_data(const char* folder, const DemoData* data, DataWriteFailure*
   const char* separator = length > 0 && folder[length - 1] == '/' ? "" : "/";
   for (int file = 0; file < DATA_FILE_COUNT; ++file) {
     const int written = std::snprintf(names[file], sizeof names[file], "%s%s%s", folder, separator,
-                                      DATA_FILE_NAMES[file]);
+                                      DATA_FILES[file].name);
     if (written < 0 || written >= OUTPUT_PATH_CAPACITY) {
       failure->folder = true;
       failure->error = ENAMETOOLONG;

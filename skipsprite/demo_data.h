@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/data_files.h"
 #include "common/output_file.h"
 #include "common/palette.h"
 #include "common/screen.h"
@@ -12,14 +13,10 @@
 #include "converter/pcx_reader.h"
 #include "skipsprite/shared_palette.h"
 
-constexpr int DATA_FILE_COUNT = 3;
-// The files, in the order the demo reads them; each is written whole into the folder.
-constexpr const char* DATA_FILE_NAMES[DATA_FILE_COUNT] = {"sprite.bin", "back.bin", "palette.bin"};
-
-// The demo's data as the three files hold it.
+// The demo's data as the three files hold it, each written whole into the folder.
 struct DemoData {
   uint8_t sheet[SPRITE_SHEET_SIZE];  // sprite.bin
-  uint8_t back[SCREEN_BYTES];        // back.bin
+  uint8_t back[BACKGROUND_SIZE];     // back.bin
   uint8_t palette[PALETTE_SIZE];     // palette.bin
 };
 
