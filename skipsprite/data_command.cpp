@@ -16,20 +16,21 @@
 #include "skipsprite/rgba_pictures.h"
 #include "skipsprite/shared_palette.h"
 
-// Prints why a frame cannot go into the sheet, against the frame's name; a frame over its slot is told
-// of --shrink unless it was given.
-static void refuse_misfit(const char* name, const FrameMisfit* misfit, bool shrink_given) {
+// Prints why a frame of width x height pixels cannot go into the sheet (FRAME_TOO_LARGE, or FRAME_TOO_BIG
+// for its slot), against the frame's name; a frame over its slot is told of --shrink unless it was given.
+static void refuse_misfit(const char* name, const FrameProblem* misfit, uint32_t width, uint32_t height,
+                          bool shrink_given) {
   char reason[256];
-  if (misfit->too_large) {
+  if (misfit->fault == FRAME_TOO_LARGE) {
     std::snprintf(reason, sizeof reason, "frame %d is %u x %u pixels; a frame may be at most %d x %d", misfit->frame,
-                  misfit->width, misfit->height, SPRITE_WALK_LIMIT, SPRITE_WALK_LIMIT);
+                  width, height, SPRITE_WALK_LIMIT, SPRITE_WALK_LIMIT);
   } else {
     char size[COUNT_TEXT_CAPACITY], slot[COUNT_TEXT_CAPACITY], excess[COUNT_TEXT_CAPACITY];
     format_count(static_cast<uint64_t>(misfit->size), size);
     format_count(static_cast<uint64_t>(misfit->slot), slot);
     format_count(static_cast<uint64_t>(misfit->excess), excess);
     std::snprintf(reason, sizeof reason, "frame %d, %u x %u pixels, takes %s bytes as a sprite, %s %s over its %s-byte slot%s",
-                  misfit->frame, misfit->width, misfit->height, size, excess, misfit->excess == 1 ? "byte" : "bytes",
+                  misfit->frame, width, height, size, excess, misfit->excess == 1 ? "byte" : "bytes",
                   slot, shrink_given ? "" : "; --shrink scales all ten frames down until they fit");
   }
   refuse(name, reason);
@@ -86,7 +87,7 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
     std::fprintf(stderr, "skipsprite: cannot make the pictures' palette: %s\n", reason);
     status = EXIT_REFUSED;
   } else {
-    FrameMisfit misfits[FRAME_COUNT];
+    FrameProblem misfits[FRAME_COUNT];
     const int slot_misfits = lay_frames(indexed, demo_data.sheet, misfits);
     if (slot_misfits < 0) {
       status = refuse(folder, "not enough memory for the frames' sprites");
@@ -95,10 +96,10 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
       int next = 0;
       for (int k = 0; k < FRAME_COUNT; ++k) {
         if (too_large[k]) {
-          const FrameMisfit misfit = {k, frames[k].width, frames[k].height, true, 0, 0, 0};
-          refuse_misfit(frame_names[k], &misfit, line->shrink);
+          const FrameProblem misfit = {k, FRAME_TOO_LARGE, {}, 0, 0, 0};
+          refuse_misfit(frame_names[k], &misfit, frames[k].width, frames[k].height, line->shrink);
         } else if (next < slot_misfits && misfits[next].frame == k) {
-          refuse_misfit(frame_names[k], &misfits[next++], line->shrink);
+          refuse_misfit(frame_names[k], &misfits[next++], indexed[k].width, indexed[k].height, line->shrink);
         }
       }
       status = EXIT_REFUSED;

@@ -32,7 +32,7 @@ bool parse_colour_text(const char* text, SeeThroughColour* colour) {
   return true;
 }
 
-int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameMisfit misfits[FRAME_COUNT]) {
+int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameProblem problems[FRAME_COUNT]) {
   uint8_t* sprites[FRAME_COUNT] = {};
   int32_t sizes[FRAME_COUNT] = {};
   int misfit_count = 0;
@@ -45,16 +45,7 @@ int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameMisf
     sizes[k] = static_cast<int32_t>(encode_sprite(frame->pixels, frame->width, frame->height, sprites[k]));
   }
   const bool encoded = k == FRAME_COUNT;
-  if (encoded) {
-    FrameProblem problems[FRAME_COUNT];
-    misfit_count = assemble_sheet(sprites, sizes, sheet, problems);
-    for (int i = 0; i < misfit_count; ++i) {
-      const FrameProblem* problem = &problems[i];
-      const IndexedImage* frame = &frames[problem->frame];
-      misfits[i] = FrameMisfit{problem->frame, frame->width, frame->height, false, problem->size, problem->slot,
-                               problem->excess};
-    }
-  }
+  if (encoded) misfit_count = assemble_sheet(sprites, sizes, sheet, problems);
   for (int i = 0; i < FRAME_COUNT; ++i) std::free(sprites[i]);
   return encoded ? misfit_count : -1;
 }
