@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/count_text.h"
+#include "common/data_files.h"
 #include "common/output_file.h"
 #include "common/screen.h"
 #include "common/sprite_sheet.h"
@@ -34,6 +35,19 @@ static void refuse_misfit(const char* name, const FrameProblem* misfit, uint32_t
                   slot, shrink_given ? "" : "; --shrink scales all ten frames down until they fit");
   }
   refuse(name, reason);
+}
+
+// Prints why the data made fails the demo's own check; returns the refusal status.
+static int refuse_failed_check(const char* folder, const DataProblem* problem) {
+  char reason[192];
+  if (problem->fault == DATA_SHEET_REFUSED)
+    std::snprintf(reason, sizeof reason,
+                  "the sheet made fails the demo's check: frame %d is not a sprite it draws within its slot",
+                  problem->sheet.frame);
+  else
+    std::snprintf(reason, sizeof reason, "the palette made fails the demo's check: byte %d is %u, above %u",
+                  problem->byte, problem->value, DAC_MAX);
+  return refuse(folder, reason);
 }
 
 // Prints why the data could not be written; returns the refusal status.
@@ -107,8 +121,9 @@ static int make_data(const CommandLine* line, const RgbaPicture* background, con
       std::memcpy(demo_data.back, back.pixels, SCREEN_BYTES);
       std::memcpy(demo_data.palette, palette.dac, PALETTE_SIZE);
       DataWriteFailure failure;
-      if (!check_demo_data(&demo_data, reason, sizeof reason)) {
-        status = refuse(folder, reason);
+      DataProblem problem;
+      if (check_demo_data(demo_data.sheet, demo_data.palette, &problem) != DATA_FITS) {
+        status = refuse_failed_check(folder, &problem);
       } else {
         if (shrink.percent < SHRINK_FULL_PERCENT)
           std::fprintf(stderr, "skipsprite: frames scaled to %d%% to fit their slots\n", shrink.percent);

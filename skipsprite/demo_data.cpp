@@ -50,23 +50,6 @@ int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameProb
   return encoded ? misfit_count : -1;
 }
 
-bool check_demo_data(const DemoData* data, char* reason, int capacity) {
-  SheetProblem problem;
-  if (!check_sheet(data->sheet, SPRITE_SHEET_SIZE, &problem)) {
-    std::snprintf(reason, static_cast<size_t>(capacity),
-                  "the sheet made fails the demo's check: frame %d is not a sprite it draws within its slot",
-                  problem.frame);
-    return false;
-  }
-  for (int32_t i = 0; i < PALETTE_SIZE; ++i) {
-    if (data->palette[i] <= DAC_MAX) continue;
-    std::snprintf(reason, static_cast<size_t>(capacity),
-                  "the palette made fails the demo's check: byte %d is %u, above %u", i, data->palette[i], DAC_MAX);
-    return false;
-  }
-  return true;
-}
-
 // The bytes of each file of DATA_FILES, of its size there.
 static const uint8_t* file_bytes(const DemoData* data, int file, uint32_t* size) {
   *size = static_cast<uint32_t>(DATA_FILES[file].size);

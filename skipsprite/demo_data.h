@@ -1,6 +1,5 @@
 // The demo's three data files made from an artist's pictures: the see-through colour named on the
-// command line, the ten frames laid into the sheet with every misfit found, the demo's own check of the
-// result, and the three files written into a folder together, whole or not at all.
+// command line, the ten frames laid into the sheet with every misfit found, and the three files written into a folder together, whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +33,6 @@ inline bool frame_size_drawn(uint32_t width, uint32_t height) {
 // their slots (FRAME_TOO_BIG), each in problems[] in frame order, the sheet untouched unless that number
 // is 0; -1 when no memory can be had for a sprite.
 int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameProblem problems[FRAME_COUNT]);
-
-// The demo's own check of its data: every frame a sprite it draws within its slot, and every palette
-// byte at most DAC_MAX. True when it passes; false with a one-line reason.
-bool check_demo_data(const DemoData* data, char* reason, int capacity);
 
 // What stopped the data being written: the folder, or the file named.
 struct DataWriteFailure {

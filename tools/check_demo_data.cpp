@@ -98,20 +98,17 @@ int main(int argc, char** argv) {
   if (check_size(sheet_path, DATA_FILES[DATA_SHEET].size) && failures == 0 &&
       std::memcmp(file_bytes, sheet, SPRITE_SHEET_SIZE) != 0)
     fail(sheet_path, "differs from frame0.spr to frame9.spr, each at its offset padded with zeros to its slot");
-  SheetProblem problem;
-  if (failures == 0 && !check_sheet(file_bytes, SPRITE_SHEET_SIZE, &problem))
-    fail(sheet_path, "frame " + std::to_string(problem.frame) + " is not a sprite that fits its " +
-                         std::to_string(problem.size) + " bytes");
+  DataProblem problem;
+  if (failures == 0 && check_demo_data(file_bytes, nullptr, &problem) != DATA_FITS)
+    fail(sheet_path, "frame " + std::to_string(problem.sheet.frame) + " is not a sprite that fits its " +
+                         std::to_string(problem.sheet.size) + " bytes");
 
   check_size(folder + "/" + DATA_FILES[DATA_BACKGROUND].name, DATA_FILES[DATA_BACKGROUND].size);
 
   const std::string palette_path = folder + "/" + DATA_FILES[DATA_PALETTE].name;
-  if (check_size(palette_path, DATA_FILES[DATA_PALETTE].size)) {
-    for (int32_t i = 0; i < PALETTE_SIZE; ++i)
-      if (file_bytes[i] > 63) {
-        fail(palette_path, "byte " + std::to_string(i) + " is " + std::to_string(file_bytes[i]) + ", above 63");
-        break;
-      }
-  }
+  if (check_size(palette_path, DATA_FILES[DATA_PALETTE].size) &&
+      check_demo_data(nullptr, file_bytes, &problem) != DATA_FITS)
+    fail(palette_path, "byte " + std::to_string(problem.byte) + " is " + std::to_string(problem.value) + ", above " +
+                           std::to_string(DAC_MAX));
   return failures == 0 ? 0 : 1;
 }
