@@ -1,6 +1,7 @@
 // Sprites as pictures (see sprite_pictures.h).
 #include "skipsprite/sprite_pictures.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,22 +9,10 @@
 #include "common/sprite_sheet.h"
 
 void draw_sprite_pixels(const uint8_t* bytes, const SpriteWalk* walk, uint8_t* pixels, uint32_t pitch) {
-  int32_t at = static_cast<int32_t>(SPRITE_HEADER_BYTES);
-  for (int32_t row = 0; row < walk->rows; ++row) {
-    const int run_count = bytes[at];
-    at += static_cast<int32_t>(ROW_HEADER_BYTES);
-    uint8_t* line = pixels + static_cast<uint64_t>(row) * pitch;
-    uint32_t column = 0;
-    for (int run = 0; run < run_count; ++run) {
-      const uint16_t skip = read_u16_le(bytes + at);
-      const uint16_t length = read_u16_le(bytes + at + 2);
-      at += static_cast<int32_t>(RUN_HEADER_BYTES);
-      column += skip;
-      for (uint16_t i = 0; i < length; ++i) line[column + i] = bytes[at + i];
-      at += length;
-      column += length;
-    }
-  }
+  SpriteReader reader = start_sprite_reader(bytes, walk->end, INT32_MAX);
+  ReadRun run;
+  while (next_sprite_run(&reader, &run))
+    std::memcpy(pixels + static_cast<uint64_t>(run.row) * pitch + run.column, run.pixels, static_cast<size_t>(run.length));
 }
 
 // A picture of width x height filled with TRANSPARENT_INDEX; pixels null when there is no memory for it.
