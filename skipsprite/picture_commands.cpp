@@ -41,14 +41,14 @@ int run_background(const CommandLine* line) {
   IndexedPicture picture;
   if (!read_picture(line->names[0], &picture)) return EXIT_REFUSED;
   // back.bin holds one colour index per screen pixel.
-  if (picture.width != SCREEN_WIDTH || picture.height != SCREEN_HEIGHT) {
+  if (picture.image.width != SCREEN_WIDTH || picture.image.height != SCREEN_HEIGHT) {
     char reason[128];
-    std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %d x %d", picture.width,
-                  picture.height, SCREEN_WIDTH, SCREEN_HEIGHT);
+    std::snprintf(reason, sizeof reason, "%u x %u pixels; the background must be %d x %d", picture.image.width,
+                  picture.image.height, SCREEN_WIDTH, SCREEN_HEIGHT);
     free_indexed_picture(&picture);
     return refuse(line->names[0], reason);
   }
-  const int status = write_output(line->names[1], picture.pixels, SCREEN_BYTES);
+  const int status = write_output(line->names[1], picture.image.pixels, SCREEN_BYTES);
   free_indexed_picture(&picture);
   return status;
 }
@@ -60,21 +60,21 @@ int run_convert(const CommandLine* line) {
   if (!read_picture(line->names[0], &picture)) return EXIT_REFUSED;
   bool see_through[PALETTE_ENTRIES];
   choose_see_through(&picture, line->transparent, see_through);
-  const uint32_t count = static_cast<uint32_t>(picture.width) * picture.height;
-  make_indices_transparent(picture.pixels, count, see_through);
+  const uint32_t count = static_cast<uint32_t>(picture.image.width) * picture.image.height;
+  make_indices_transparent(picture.image.pixels, count, see_through);
   Refusal refusal = {};
-  if (!check_row_runs(picture.pixels, picture.width, picture.height, &refusal)) {
+  if (!check_row_runs(picture.image.pixels, picture.image.width, picture.image.height, &refusal)) {
     free_indexed_picture(&picture);
     char reason[REFUSAL_TEXT_CAPACITY];
     describe_refusal(&refusal, reason, sizeof reason);
     return refuse(line->names[0], reason);
   }
-  uint8_t* sprite = static_cast<uint8_t*>(std::malloc(sprite_capacity(picture.width, picture.height)));
+  uint8_t* sprite = static_cast<uint8_t*>(std::malloc(sprite_capacity(picture.image.width, picture.image.height)));
   if (sprite == nullptr) {
     free_indexed_picture(&picture);
     return refuse(line->names[0], "not enough memory for the sprite");
   }
-  const uint64_t size = encode_sprite(picture.pixels, picture.width, picture.height, sprite);
+  const uint64_t size = encode_sprite(picture.image.pixels, picture.image.width, picture.image.height, sprite);
   free_indexed_picture(&picture);
   const int status = write_output(line->names[1], sprite, static_cast<uint32_t>(size));  // pictures of MAX_PICTURE_PIXELS fit
   std::free(sprite);

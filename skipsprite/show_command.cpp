@@ -35,7 +35,7 @@ static bool read_show_palette(const char* name, Palette* palette) {
     ok = read_indexed_png(file.bytes, file.size, MAX_PICTURE_PIXELS, &png) == PNG_READ_OK;
     if (ok) {
       *palette = png.palette;
-      std::free(png.pixels);
+      free_indexed_image(&png.image);
     } else {
       std::snprintf(reason, sizeof reason, "a PNG without a readable palette");
     }
@@ -51,7 +51,7 @@ static bool read_show_palette(const char* name, Palette* palette) {
 }
 
 // Writes the picture, scaled, as an RGBA PNG; TRANSPARENT_INDEX is fully transparent.
-static int write_shown_picture(const char* name, const SpritePicture* picture, uint32_t scale, const Palette* palette) {
+static int write_shown_picture(const char* name, const IndexedImage* picture, uint32_t scale, const Palette* palette) {
   const uint64_t shown_width = static_cast<uint64_t>(picture->width) * scale;
   const uint64_t shown_height = static_cast<uint64_t>(picture->height) * scale;
   if (shown_width * shown_height > MAX_PICTURE_PIXELS) {
@@ -106,7 +106,7 @@ int run_show(const CommandLine* line) {
   if (!read_show_palette(line->palette, &palette)) return EXIT_REFUSED;
   FileBytes file;
   if (!read_input(input, &file)) return EXIT_REFUSED;
-  SpritePicture picture = {0, 0, nullptr};
+  IndexedImage picture = {0, 0, nullptr};
   char reason[192] = "";
   if (line->sheet) {
     SheetProblem problem;

@@ -16,21 +16,21 @@ void draw_sprite_pixels(const uint8_t* bytes, const SpriteWalk* walk, uint8_t* p
 }
 
 // A picture of width x height filled with TRANSPARENT_INDEX; pixels null when there is no memory for it.
-static SpritePicture clear_picture(uint32_t width, uint32_t height) {
-  SpritePicture picture = {width < 1 ? 1 : width, height < 1 ? 1 : height, nullptr};
+static IndexedImage clear_picture(uint32_t width, uint32_t height) {
+  IndexedImage picture = {width < 1 ? 1 : width, height < 1 ? 1 : height, nullptr};
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
   picture.pixels = static_cast<uint8_t*>(std::malloc(count));
   if (picture.pixels != nullptr) std::memset(picture.pixels, TRANSPARENT_INDEX, count);
   return picture;
 }
 
-SpritePicture sprite_picture(const uint8_t* bytes, const SpriteWalk* walk) {
-  SpritePicture picture = clear_picture(static_cast<uint32_t>(walk->widest), static_cast<uint32_t>(walk->rows));
+IndexedImage sprite_picture(const uint8_t* bytes, const SpriteWalk* walk) {
+  IndexedImage picture = clear_picture(static_cast<uint32_t>(walk->widest), static_cast<uint32_t>(walk->rows));
   if (picture.pixels != nullptr) draw_sprite_pixels(bytes, walk, picture.pixels, picture.width);
   return picture;
 }
 
-SpritePicture sheet_picture(const uint8_t* sheet) {
+IndexedImage sheet_picture(const uint8_t* sheet) {
   SpriteWalk walks[FRAME_COUNT];
   uint32_t cell_width = 1;
   uint32_t height = 1;
@@ -39,14 +39,14 @@ SpritePicture sheet_picture(const uint8_t* sheet) {
     if (static_cast<uint32_t>(walks[k].widest) > cell_width) cell_width = static_cast<uint32_t>(walks[k].widest);
     if (static_cast<uint32_t>(walks[k].rows) > height) height = static_cast<uint32_t>(walks[k].rows);
   }
-  SpritePicture picture = clear_picture(cell_width * FRAME_COUNT, height);
+  IndexedImage picture = clear_picture(cell_width * FRAME_COUNT, height);
   if (picture.pixels != nullptr)
     for (int k = 0; k < FRAME_COUNT; ++k)
       draw_sprite_pixels(frame_sprite(sheet, k), &walks[k], picture.pixels + k * cell_width, picture.width);
   return picture;
 }
 
-void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out) {
+void expand_to_rgba(const IndexedImage* picture, uint32_t scale, const Palette* palette, uint8_t* out) {
   const uint64_t width = static_cast<uint64_t>(picture->width) * scale;
   const uint64_t height = static_cast<uint64_t>(picture->height) * scale;
   for (uint64_t y = 0; y < height; ++y)
