@@ -1,7 +1,7 @@
 // check_demo_data: checks a finished data folder: frame0.spr to frame9.spr each a complete sprite within
 // the drawing limits and no larger than its slot, sprite.bin exactly those frames at their offsets, each
-// padded with zero bytes to its slot's end, and accepted by the demo's check_sheet, back.bin and
-// palette.bin of their sizes, the palette in 6-bit intensities.
+// padded with zero bytes to its slot's end, back.bin and palette.bin of their sizes, and the sheet and
+// the palette accepted by the demo's own check (check_demo_data in common/data_files.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
