@@ -1,7 +1,8 @@
 // Output files replaced whole or not at all: the bytes go to a new temporary file beside the output,
 // which is synced and renamed over it only once everything is written; a name of one of the process's
-// descriptors is written through it. Every output of the programs goes through here; a failure leaves
-// the old file, and no temporary file, behind.
+// descriptors is written through it. The programs' outputs go through here (skipconv's sprite,
+// skipsprite's files, the demo's recordings); a failure leaves the old file, and no temporary file,
+// behind. The PCX writer (converter/pcx_writer.h) opens its pictures itself.
 #pragma once
 
 #include <cstddef>

@@ -12,9 +12,11 @@ enum FrameFault : uint8_t {
   FRAME_NOT_A_SPRITE,     // its bytes do not walk complete (walk says why)
   FRAME_TRAILING_BYTES,   // bytes follow the sprite's end (walk.end is where it ends)
   FRAME_TOO_BIG,          // larger than its slot by excess bytes
+  FRAME_TOO_LARGE,        // a picture wider or taller than SPRITE_WALK_LIMIT pixels, found before encoding
+                          // (skipsprite data): its walk, size, slot and excess are then 0
 };
 
-// The first frame that does not fit, and why.
+// A frame that does not fit, and why.
 struct FrameProblem {
   int frame;        // 0 to FRAME_COUNT - 1
   FrameFault fault;

@@ -166,47 +166,70 @@ static int32_t count_transparent(const uint8_t* run, int32_t count) {
   return found;
 }
 
-// Tests every read against size before it is made and every field against the limits once it is read.
+SpriteReader start_sprite_reader(const uint8_t* bytes, int32_t size, int32_t limit) {
+  SpriteReader reader = {bytes, size, limit, 0, 0, 0, 0, 0, 0, false, WALK_CUT_SHORT};
+  if (size < static_cast<int32_t>(SPRITE_HEADER_BYTES)) {
+    reader.ended = true;
+    return reader;
+  }
+  reader.rows = read_u16_le(bytes);
+  if (reader.rows > limit) {
+    reader.ended = true;
+    reader.ending = WALK_TOO_MANY_ROWS;
+    return reader;
+  }
+  reader.at = SPRITE_HEADER_BYTES;
+  return reader;
+}
+
+// Ends reading with `ending` at reader->at; false, for next_sprite_run to return.
+static bool end_reading(SpriteReader* reader, SpriteWalkEnd ending) {
+  reader->ended = true;
+  reader->ending = ending;
+  reader->stop = reader->at;
+  return false;
+}
+
+// Tests every read against size before it is made and every field against the limit once it is read.
+bool next_sprite_run(SpriteReader* reader, ReadRun* run) {
+  if (reader->ended) return false;
+  while (reader->runs_left == 0) {
+    if (reader->rows_begun == reader->rows) return end_reading(reader, WALK_COMPLETE);
+    if (reader->size - reader->at < static_cast<int32_t>(ROW_HEADER_BYTES)) return end_reading(reader, WALK_CUT_SHORT);
+    reader->runs_left = reader->bytes[reader->at];
+    reader->at += ROW_HEADER_BYTES;
+    reader->column = 0;
+    reader->rows_begun += 1;
+  }
+  if (reader->size - reader->at < static_cast<int32_t>(RUN_HEADER_BYTES)) return end_reading(reader, WALK_CUT_SHORT);
+  const int32_t column = reader->column + read_u16_le(reader->bytes + reader->at);
+  const int32_t length = read_u16_le(reader->bytes + reader->at + 2);
+  if (column > reader->limit || length > reader->limit) return end_reading(reader, WALK_RUN_TOO_FAR);
+  if (reader->size - reader->at - static_cast<int32_t>(RUN_HEADER_BYTES) < length)
+    return end_reading(reader, WALK_CUT_SHORT);
+  reader->at += RUN_HEADER_BYTES;
+  *run = ReadRun{reader->rows_begun - 1, column, length, reader->bytes + reader->at};
+  reader->at += length;
+  reader->column = column + length;
+  reader->runs_left -= 1;
+  return true;
+}
+
 // The walk of walk_sprite with `limit` for the row count, the run starts and the run lengths.
 static SpriteWalk walk_sprite_within(const uint8_t* bytes, int32_t size, int32_t limit) {
   SpriteWalk walk = {WALK_CUT_SHORT, 0, 0, 0, 0, 0, 0, 0};
-  if (size < static_cast<int32_t>(SPRITE_HEADER_BYTES)) return walk;
-  const int32_t row_count = read_u16_le(bytes);
-  walk.rows = row_count;
-  if (row_count > limit) {
-    walk.ending = WALK_TOO_MANY_ROWS;
-    return walk;
+  SpriteReader reader = start_sprite_reader(bytes, size, limit);
+  walk.rows = reader.rows;
+  ReadRun run;
+  while (next_sprite_run(&reader, &run)) {
+    walk.empty_runs += run.length == 0;
+    walk.transparent_pixels += count_transparent(run.pixels, run.length);
+    walk.runs += 1;
+    walk.opaque_pixels += run.length;
+    if (run.column + run.length > walk.widest) walk.widest = run.column + run.length;
   }
-  int32_t at = SPRITE_HEADER_BYTES;  // offset of the next unread byte
-  for (int32_t row = 0; row < row_count; row++) {
-    walk.end = at;
-    if (size - at < static_cast<int32_t>(ROW_HEADER_BYTES)) return walk;
-    const int32_t run_count = bytes[at];
-    at += ROW_HEADER_BYTES;
-    int32_t column = 0;
-    for (int32_t run = 0; run < run_count; run++) {
-      walk.end = at;
-      if (size - at < static_cast<int32_t>(RUN_HEADER_BYTES)) return walk;
-      const int32_t skip = read_u16_le(bytes + at);
-      const int32_t length = read_u16_le(bytes + at + 2);
-      at += RUN_HEADER_BYTES;
-      column += skip;
-      if (column > limit || length > limit) {
-        walk.ending = WALK_RUN_TOO_FAR;
-        return walk;
-      }
-      if (size - at < length) return walk;
-      walk.empty_runs += length == 0;
-      walk.transparent_pixels += count_transparent(bytes + at, length);
-      at += length;
-      column += length;
-      walk.runs += 1;
-      walk.opaque_pixels += length;
-      if (column > walk.widest) walk.widest = column;
-    }
-  }
-  walk.ending = WALK_COMPLETE;
-  walk.end = at;
+  walk.ending = reader.ending;
+  walk.end = reader.stop;
   return walk;
 }
 

@@ -128,3 +128,37 @@ SpriteWalk walk_sprite(const uint8_t* bytes, int32_t size);
 // The same walk held to the bytes alone, with no limit of the demo's: it never ends WALK_TOO_MANY_ROWS or
 // WALK_RUN_TOO_FAR. For tools that show any sprite the converter writes.
 SpriteWalk walk_sprite_fields(const uint8_t* bytes, int32_t size);
+
+// The format's one reading outside the demo's drawing loop: a sprite's runs in order, row by row, every
+// read checked against the bytes and every field against a limit. The walks above and the pictures
+// drawn from sprites read through it.
+struct SpriteReader {
+  const uint8_t* bytes;
+  int32_t size;
+  int32_t limit;          // most rows, latest run start and longest run taken
+  int32_t rows;           // row_count, once the bytes hold it (0 before)
+  int32_t rows_begun;     // rows whose run count has been read
+  int32_t runs_left;      // runs of the last row begun still to read
+  int32_t column;         // the column after the last run read in that row
+  int32_t at;             // offset of the next unread byte
+  int32_t stop;           // once reading has ended: the sprite's size when complete, otherwise the offset
+                          // of the row or run where it stopped
+  bool ended;
+  SpriteWalkEnd ending;   // once ended: how
+};
+
+// One run as read: `length` pixels at `pixels` (within the reader's bytes) placed from `column` of `row`.
+struct ReadRun {
+  int32_t row;
+  int32_t column;
+  int32_t length;
+  const uint8_t* pixels;
+};
+
+// Starts reading the size bytes at bytes as a sprite whose rows, run starts and run lengths are at most
+// limit; a reader that ends at once when they cannot hold row_count or it is above limit.
+SpriteReader start_sprite_reader(const uint8_t* bytes, int32_t size, int32_t limit);
+
+// Reads the next run into *run; false once reading has ended (the reader's ending and stop say how and
+// where): at the end of the last row, or at the first field that breaks the bytes or the limit.
+bool next_sprite_run(SpriteReader* reader, ReadRun* run);

@@ -306,9 +306,3 @@ IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal,
   return read_pcx_input(&input, refusal, findings);
 }
 
-void free_indexed_image(IndexedImage* image) {
-  free(image->pixels);
-  image->pixels = nullptr;
-  image->width = 0;
-  image->height = 0;
-}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/indexed_image.h"
 #include "common/sprite_format.h"
 #include "converter/pcx_format.h"
 #include "converter/refusal.h"
@@ -52,14 +53,6 @@ struct PcxFindings {
   uint32_t first_short_row;  // first row, 0 at the top, in which the pixel data ran out before the row's
                              // width pixels were produced (pixels from there on are PCX_MISSING_PIXEL);
                              // the height when the data lasted or no picture was decoded
-};
-
-// A picture of colour indices: row r starts at pixels + r * width, top row first.
-// pixels is null for "no image"; a returned block belongs to the caller (see free_indexed_image).
-struct IndexedImage {
-  uint16_t width;
-  uint16_t height;
-  uint8_t* pixels;
 };
 
 // A buffered byte source over an open file or over a block in memory (file null).
@@ -133,5 +126,3 @@ IndexedImage read_pcx(const char* file_name, Refusal* refusal, PcxFindings* find
 IndexedImage read_pcx_memory(const uint8_t* data, size_t size, Refusal* refusal,
                              PcxFindings* findings = nullptr);
 
-// Releases an image's pixel block (null is fine) and leaves the image empty.
-void free_indexed_image(IndexedImage* image);

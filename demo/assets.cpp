@@ -11,9 +11,9 @@
 
 DemoAssets demo_assets = {nullptr, nullptr, nullptr};
 
-static const char SHEET_FILE[] = "sprite.bin";
-static const char BACKGROUND_FILE[] = "back.bin";
-static const char PALETTE_FILE[] = "palette.bin";
+static const char* const SHEET_FILE = DATA_FILES[DATA_SHEET].name;
+static const char* const BACKGROUND_FILE = DATA_FILES[DATA_BACKGROUND].name;
+static const char* const PALETTE_FILE = DATA_FILES[DATA_PALETTE].name;
 
 // Takes a block of size bytes and BLOCK_PADDING more from the heap, the padding zeroed; null (with
 // *error filled) when the heap cannot supply it.

@@ -5,12 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/palette.h"
-#include "common/screen.h"
-#include "common/sprite_sheet.h"
+#include "common/data_files.h"
 #include "demo/span_buffer.h"
-
-constexpr int32_t BACKGROUND_SIZE = SCREEN_BYTES;  // "back.bin": 200 rows of 320 colour indices, top row first
 
 // Zero bytes kept readable behind each loaded block: the span buffer's padding rule for span sources.
 constexpr int32_t BLOCK_PADDING = SPAN_SOURCE_PADDING;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the demo's data (sprite.bin, back.bin, palette.bin) into build-data/data/ with a native build of
-# its tools, for the builds that cannot run those tools themselves: the web pages and the DOS programs.
+# Draws the demo's data (its three files, named in common/data_files.h) into build-data/data/ with a
+# native build of its tools, for the builds that cannot run those tools themselves: the web pages and the
+# DOS programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -13,7 +13,10 @@ scripts/demo_data.sh
 # Configured anew each time, so that a folder made before the toolchain file changed takes its flags.
 cmake --fresh -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=dos/toolchain.cmake >/dev/null
 cmake --build build-dos -j "$jobs"
-for name in sprite.bin back.bin palette.bin; do
+# The data files' names as the build exported them (common/data_files.h).
+names=$(python3 -c 'import json, sys; print(" ".join(f["name"] for f in json.load(open(sys.argv[1]))["data_files"]))' \
+  build-data/data/frame_table.json)
+for name in $names; do
   cp build-data/data/"$name" build-dos/"${name^^}"
 done
 echo "The DOS programs are in build-dos/: ls build-dos/*.EXE"

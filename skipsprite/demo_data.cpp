@@ -32,7 +32,7 @@ bool parse_colour_text(const char* text, SeeThroughColour* colour) {
   return true;
 }
 
-int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameMisfit misfits[FRAME_COUNT]) {
+int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameProblem problems[FRAME_COUNT]) {
   uint8_t* sprites[FRAME_COUNT] = {};
   int32_t sizes[FRAME_COUNT] = {};
   int misfit_count = 0;
@@ -45,43 +45,18 @@ int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameMisf
     sizes[k] = static_cast<int32_t>(encode_sprite(frame->pixels, frame->width, frame->height, sprites[k]));
   }
   const bool encoded = k == FRAME_COUNT;
-  if (encoded) {
-    FrameProblem problems[FRAME_COUNT];
-    misfit_count = assemble_sheet(sprites, sizes, sheet, problems);
-    for (int i = 0; i < misfit_count; ++i) {
-      const FrameProblem* problem = &problems[i];
-      const IndexedImage* frame = &frames[problem->frame];
-      misfits[i] = FrameMisfit{problem->frame, frame->width, frame->height, false, problem->size, problem->slot,
-                               problem->excess};
-    }
-  }
+  if (encoded) misfit_count = assemble_sheet(sprites, sizes, sheet, problems);
   for (int i = 0; i < FRAME_COUNT; ++i) std::free(sprites[i]);
   return encoded ? misfit_count : -1;
 }
 
-bool check_demo_data(const DemoData* data, char* reason, int capacity) {
-  SheetProblem problem;
-  if (!check_sheet(data->sheet, SPRITE_SHEET_SIZE, &problem)) {
-    std::snprintf(reason, static_cast<size_t>(capacity),
-                  "the sheet made fails the demo's check: frame %d is not a sprite it draws within its slot",
-                  problem.frame);
-    return false;
-  }
-  for (int32_t i = 0; i < PALETTE_SIZE; ++i) {
-    if (data->palette[i] <= DAC_MAX) continue;
-    std::snprintf(reason, static_cast<size_t>(capacity),
-                  "the palette made fails the demo's check: byte %d is %u, above %u", i, data->palette[i], DAC_MAX);
-    return false;
-  }
-  return true;
-}
-
-// The bytes of each file, in DATA_FILE_NAMES' order.
+// The bytes of each file of DATA_FILES, of its size there.
 static const uint8_t* file_bytes(const DemoData* data, int file, uint32_t* size) {
+  *size = static_cast<uint32_t>(DATA_FILES[file].size);
   switch (file) {
-    case 0: *size = SPRITE_SHEET_SIZE; return data->sheet;
-    case 1: *size = SCREEN_BYTES; return data->back;
-    default: *size = PALETTE_SIZE; return data->palette;
+    case DATA_SHEET: return data->sheet;
+    case DATA_BACKGROUND: return data->back;
+    default: return data->palette;
   }
 }
 
@@ -130,7 +105,7 @@ bool write_demo_data(const char* folder, const DemoData* data, DataWriteFailure*
   const char* separator = length > 0 && folder[length - 1] == '/' ? "" : "/";
   for (int file = 0; file < DATA_FILE_COUNT; ++file) {
     const int written = std::snprintf(names[file], sizeof names[file], "%s%s%s", folder, separator,
-                                      DATA_FILE_NAMES[file]);
+                                      DATA_FILES[file].name);
     if (written < 0 || written >= OUTPUT_PATH_CAPACITY) {
       failure->folder = true;
       failure->error = ENAMETOOLONG;

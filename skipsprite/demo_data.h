@@ -1,37 +1,23 @@
 // The demo's three data files made from an artist's pictures: the see-through colour named on the
-// command line, the ten frames laid into the sheet with every misfit found, the demo's own check of the
-// result, and the three files written into a folder together, whole or not at all.
+// command line, the ten frames laid into the sheet with every misfit found, and the three files written into a folder together, whole or not at all.
 #pragma once
 
 #include <cstdint>
 
+#include "common/data_files.h"
 #include "common/output_file.h"
 #include "common/palette.h"
+#include "common/sheet_assembly.h"
 #include "common/screen.h"
 #include "common/sprite_sheet.h"
 #include "converter/pcx_reader.h"
 #include "skipsprite/shared_palette.h"
 
-constexpr int DATA_FILE_COUNT = 3;
-// The files, in the order the demo reads them; each is written whole into the folder.
-constexpr const char* DATA_FILE_NAMES[DATA_FILE_COUNT] = {"sprite.bin", "back.bin", "palette.bin"};
-
-// The demo's data as the three files hold it.
+// The demo's data as the three files hold it, each written whole into the folder.
 struct DemoData {
   uint8_t sheet[SPRITE_SHEET_SIZE];  // sprite.bin
-  uint8_t back[SCREEN_BYTES];        // back.bin
+  uint8_t back[BACKGROUND_SIZE];     // back.bin
   uint8_t palette[PALETTE_SIZE];     // palette.bin
-};
-
-// A frame that cannot go into the sheet.
-struct FrameMisfit {
-  int frame;         // 0 to FRAME_COUNT - 1
-  uint32_t width;    // its pixels
-  uint32_t height;
-  bool too_large;    // wider or taller than SPRITE_WALK_LIMIT pixels; the fields below are then 0
-  int32_t size;      // bytes its sprite takes
-  int32_t slot;      // bytes of its slot
-  int32_t excess;    // size - slot
 };
 
 // Reads "#RRGGBB" (hexadecimal digits of either case) into *colour; false when text is not that.
@@ -44,13 +30,9 @@ inline bool frame_size_drawn(uint32_t width, uint32_t height) {
 
 // Encodes each frame (indices, TRANSPARENT_INDEX see-through; each at most SPRITE_WALK_LIMIT each way)
 // and lays the ten into `sheet` (SPRITE_SHEET_SIZE bytes). Returns the number of frames that do not fit
-// their slots, each in misfits[] in frame order, the sheet untouched unless that number is 0; -1 when no
-// memory can be had for a sprite.
-int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameMisfit misfits[FRAME_COUNT]);
-
-// The demo's own check of its data: every frame a sprite it draws within its slot, and every palette
-// byte at most DAC_MAX. True when it passes; false with a one-line reason.
-bool check_demo_data(const DemoData* data, char* reason, int capacity);
+// their slots (FRAME_TOO_BIG), each in problems[] in frame order, the sheet untouched unless that number
+// is 0; -1 when no memory can be had for a sprite.
+int lay_frames(const IndexedImage frames[FRAME_COUNT], uint8_t* sheet, FrameProblem problems[FRAME_COUNT]);
 
 // What stopped the data being written: the folder, or the file named.
 struct DataWriteFailure {

@@ -16,9 +16,7 @@ PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPi
       std::memcpy(picture->png_message, png.message, PNG_MESSAGE_CAPACITY);
       return PICTURE_PNG_FAILED;
     }
-    picture->width = png.width;
-    picture->height = png.height;
-    picture->pixels = png.pixels;
+    picture->image = png.image;
     picture->has_palette = true;
     picture->palette = png.palette;
     picture->see_through_count = see_through_entries(&png, picture->see_through);
@@ -34,9 +32,7 @@ PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPi
     return PICTURE_PCX_NOT_INDEXED;
   }
   if (image.pixels == nullptr) return PICTURE_PCX_FAILED;
-  picture->width = image.width;
-  picture->height = image.height;
-  picture->pixels = image.pixels;
+  picture->image = image;
   picture->has_palette = pcx_palette(bytes, size, &picture->palette);
   return PICTURE_OK;
 }
@@ -50,7 +46,4 @@ void choose_see_through(const IndexedPicture* picture, long given, bool see_thro
   see_through[given >= 0 && given < PALETTE_ENTRIES ? given : TRANSPARENT_INDEX] = true;
 }
 
-void free_indexed_picture(IndexedPicture* picture) {
-  std::free(picture->pixels);
-  picture->pixels = nullptr;
-}
+void free_indexed_picture(IndexedPicture* picture) { free_indexed_image(&picture->image); }

@@ -20,12 +20,9 @@ enum PictureResult : uint8_t {
                             // plane (pcx_findings says which): its pixels are no colour indices
 };
 
-// A picture: width x height indices, rows top first, in a heap block that belongs to the caller
-// (see free_indexed_picture).
+// A picture read from a file: its colour indices (see free_indexed_picture) and what the file says of them.
 struct IndexedPicture {
-  uint16_t width;
-  uint16_t height;
-  uint8_t* pixels;
+  IndexedImage image;
   bool is_png;
   bool has_palette;             // a PNG always; a PCX when its file ends with the 256-colour palette
   Palette palette;              // entries the file lacks are black
@@ -37,7 +34,7 @@ struct IndexedPicture {
   PcxFindings pcx_findings;     // what the PCX reader noticed, for a PCX
 };
 
-// Reads the picture held in size bytes; pixels stays null unless the result is PICTURE_OK.
+// Reads the picture held in size bytes; image.pixels stays null unless the result is PICTURE_OK.
 PictureResult read_indexed_picture(const uint8_t* bytes, int32_t size, IndexedPicture* picture);
 
 // The indices whose pixels become transparent, marked in see_through[]: index `given` alone when it is 0 to

@@ -149,9 +149,7 @@ PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_
     } else {
       for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < height; ++y) png_read_row(reader, pixels + static_cast<size_t>(y) * width, nullptr);
-      png->width = static_cast<uint16_t>(width);
-      png->height = static_cast<uint16_t>(height);
-      png->pixels = pixels;
+      png->image = IndexedImage{width, height, pixels};
       pixels = nullptr;
       result = PNG_READ_OK;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/indexed_image.h"
 #include "skipsprite/palettes.h"
 
 constexpr int PNG_MESSAGE_CAPACITY = 128;  // bytes of libpng's reason for a failure, with its end
@@ -34,19 +35,17 @@ enum PngReadResult : uint8_t {
   PNG_BROKEN,       // libpng refused it; the reason is in message
 };
 
-// An indexed PNG: width x height colour indices, rows top first, in a heap block that belongs to the
-// caller (free it with std::free); the palette with its alpha; entries the file lacks are black and opaque.
+// An indexed PNG: its colour indices (free them with free_indexed_image); the palette with its alpha;
+// entries the file lacks are black and opaque.
 struct IndexedPng {
-  uint16_t width;
-  uint16_t height;
-  uint8_t* pixels;
+  IndexedImage image;
   int entries;                     // palette entries in the file
   Palette palette;
   uint8_t alpha[PALETTE_ENTRIES];  // 0 fully transparent to 255 opaque
   char message[PNG_MESSAGE_CAPACITY];
 };
 
-// Reads an indexed PNG held in size bytes; pixels stays null on failure. Its size is checked from the header,
+// Reads an indexed PNG held in size bytes; image.pixels stays null on failure. Its size is checked from the header,
 // before any pixel is decoded; a picture that is not indexed is decoded row by row (and forgotten) to tell
 // a readable one from a broken one.
 PngReadResult read_indexed_png(const uint8_t* bytes, int32_t size, uint32_t max_pixels, IndexedPng* png);

@@ -1,6 +1,7 @@
 // Sprites as pictures (see sprite_pictures.h).
 #include "skipsprite/sprite_pictures.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,40 +9,28 @@
 #include "common/sprite_sheet.h"
 
 void draw_sprite_pixels(const uint8_t* bytes, const SpriteWalk* walk, uint8_t* pixels, uint32_t pitch) {
-  int32_t at = static_cast<int32_t>(SPRITE_HEADER_BYTES);
-  for (int32_t row = 0; row < walk->rows; ++row) {
-    const int run_count = bytes[at];
-    at += static_cast<int32_t>(ROW_HEADER_BYTES);
-    uint8_t* line = pixels + static_cast<uint64_t>(row) * pitch;
-    uint32_t column = 0;
-    for (int run = 0; run < run_count; ++run) {
-      const uint16_t skip = read_u16_le(bytes + at);
-      const uint16_t length = read_u16_le(bytes + at + 2);
-      at += static_cast<int32_t>(RUN_HEADER_BYTES);
-      column += skip;
-      for (uint16_t i = 0; i < length; ++i) line[column + i] = bytes[at + i];
-      at += length;
-      column += length;
-    }
-  }
+  SpriteReader reader = start_sprite_reader(bytes, walk->end, INT32_MAX);
+  ReadRun run;
+  while (next_sprite_run(&reader, &run))
+    std::memcpy(pixels + static_cast<uint64_t>(run.row) * pitch + run.column, run.pixels, static_cast<size_t>(run.length));
 }
 
 // A picture of width x height filled with TRANSPARENT_INDEX; pixels null when there is no memory for it.
-static SpritePicture clear_picture(uint32_t width, uint32_t height) {
-  SpritePicture picture = {width < 1 ? 1 : width, height < 1 ? 1 : height, nullptr};
+static IndexedImage clear_picture(uint32_t width, uint32_t height) {
+  IndexedImage picture = {width < 1 ? 1 : width, height < 1 ? 1 : height, nullptr};
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
   picture.pixels = static_cast<uint8_t*>(std::malloc(count));
   if (picture.pixels != nullptr) std::memset(picture.pixels, TRANSPARENT_INDEX, count);
   return picture;
 }
 
-SpritePicture sprite_picture(const uint8_t* bytes, const SpriteWalk* walk) {
-  SpritePicture picture = clear_picture(static_cast<uint32_t>(walk->widest), static_cast<uint32_t>(walk->rows));
+IndexedImage sprite_picture(const uint8_t* bytes, const SpriteWalk* walk) {
+  IndexedImage picture = clear_picture(static_cast<uint32_t>(walk->widest), static_cast<uint32_t>(walk->rows));
   if (picture.pixels != nullptr) draw_sprite_pixels(bytes, walk, picture.pixels, picture.width);
   return picture;
 }
 
-SpritePicture sheet_picture(const uint8_t* sheet) {
+IndexedImage sheet_picture(const uint8_t* sheet) {
   SpriteWalk walks[FRAME_COUNT];
   uint32_t cell_width = 1;
   uint32_t height = 1;
@@ -50,14 +39,14 @@ SpritePicture sheet_picture(const uint8_t* sheet) {
     if (static_cast<uint32_t>(walks[k].widest) > cell_width) cell_width = static_cast<uint32_t>(walks[k].widest);
     if (static_cast<uint32_t>(walks[k].rows) > height) height = static_cast<uint32_t>(walks[k].rows);
   }
-  SpritePicture picture = clear_picture(cell_width * FRAME_COUNT, height);
+  IndexedImage picture = clear_picture(cell_width * FRAME_COUNT, height);
   if (picture.pixels != nullptr)
     for (int k = 0; k < FRAME_COUNT; ++k)
       draw_sprite_pixels(frame_sprite(sheet, k), &walks[k], picture.pixels + k * cell_width, picture.width);
   return picture;
 }
 
-void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out) {
+void expand_to_rgba(const IndexedImage* picture, uint32_t scale, const Palette* palette, uint8_t* out) {
   const uint64_t width = static_cast<uint64_t>(picture->width) * scale;
   const uint64_t height = static_cast<uint64_t>(picture->height) * scale;
   for (uint64_t y = 0; y < height; ++y)

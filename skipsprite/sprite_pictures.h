@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/indexed_image.h"
 #include "common/sprite_format.h"
 #include "skipsprite/palettes.h"
 
@@ -11,25 +12,17 @@
 // indices pitch pixels wide, rows top first; only the stored pixels are written, the rest keep their value.
 void draw_sprite_pixels(const uint8_t* bytes, const SpriteWalk* walk, uint8_t* pixels, uint32_t pitch);
 
-// A picture of colour indices in a heap block that belongs to the caller (std::free), rows top first; pixels
-// is null when the block cannot be had.
-struct SpritePicture {
-  uint32_t width;
-  uint32_t height;
-  uint8_t* pixels;
-};
-
 // A complete sprite drawn into a picture of walk.widest x walk.rows (at least 1 x 1), TRANSPARENT_INDEX
-// where it stores no pixel.
-SpritePicture sprite_picture(const uint8_t* bytes, const SpriteWalk* walk);
+// where it stores no pixel; pixels is null when the block cannot be had.
+IndexedImage sprite_picture(const uint8_t* bytes, const SpriteWalk* walk);
 
 // The ten frames of a sheet that check_sheet accepts, side by side from frame 0, each in a cell as wide as
 // the widest frame and as tall as the tallest, from the cell's top left corner.
-SpritePicture sheet_picture(const uint8_t* sheet);
+IndexedImage sheet_picture(const uint8_t* sheet);
 
 // The picture's width * scale x height * scale RGBA pixels (4 bytes each) under palette, TRANSPARENT_INDEX
 // fully transparent black, into out.
-void expand_to_rgba(const SpritePicture* picture, uint32_t scale, const Palette* palette, uint8_t* out);
+void expand_to_rgba(const IndexedImage* picture, uint32_t scale, const Palette* palette, uint8_t* out);
 
 // The index that changes places with TRANSPARENT_INDEX when the indices marked in see_through[] become
 // transparent: the lowest marked one, or TRANSPARENT_INDEX itself when it is marked (or none is). Its

@@ -1,11 +1,12 @@
 // check_demo_data: checks a finished data folder: frame0.spr to frame9.spr each a complete sprite within
 // the drawing limits and no larger than its slot, sprite.bin exactly those frames at their offsets, each
-// padded with zero bytes to its slot's end, and accepted by the demo's check_sheet, back.bin and
-// palette.bin of their sizes, the palette in 6-bit intensities.
+// padded with zero bytes to its slot's end, back.bin and palette.bin of their sizes, and the sheet and
+// the palette accepted by the demo's own check (check_demo_data in common/data_files.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/data_files.h"
 #include "common/sheet_assembly.h"
 #include "common/sprite_format.h"
 #include "common/sprite_sheet.h"
@@ -60,7 +61,7 @@ void check_frame_file(const std::string& folder, int32_t frame) {
   FrameProblem problem;
   if (check_frame(frame, file_bytes, size, &problem) == FRAME_TOO_BIG)
     return fail(path, std::to_string(size) + " bytes, " + std::to_string(problem.excess) +
-                          " more than its slot in sprite.bin holds (" + std::to_string(problem.slot) + " at offset " +
+                          " more than its slot in " + std::string(DATA_FILES[DATA_SHEET].name) + " holds (" + std::to_string(problem.slot) + " at offset " +
                           std::to_string(FRAME_OFFSETS[frame]) + ")");
   const std::string fault = sprite_fault(problem.walk, size);
   if (!fault.empty()) return fail(path, "the sprite " + fault);
@@ -93,24 +94,21 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   for (int32_t frame = 0; frame < FRAME_COUNT; ++frame) check_frame_file(folder, frame);
 
-  const std::string sheet_path = folder + "/sprite.bin";
-  if (check_size(sheet_path, SPRITE_SHEET_SIZE) && failures == 0 &&
+  const std::string sheet_path = folder + "/" + DATA_FILES[DATA_SHEET].name;
+  if (check_size(sheet_path, DATA_FILES[DATA_SHEET].size) && failures == 0 &&
       std::memcmp(file_bytes, sheet, SPRITE_SHEET_SIZE) != 0)
     fail(sheet_path, "differs from frame0.spr to frame9.spr, each at its offset padded with zeros to its slot");
-  SheetProblem problem;
-  if (failures == 0 && !check_sheet(file_bytes, SPRITE_SHEET_SIZE, &problem))
-    fail(sheet_path, "frame " + std::to_string(problem.frame) + " is not a sprite that fits its " +
-                         std::to_string(problem.size) + " bytes");
+  DataProblem problem;
+  if (failures == 0 && check_demo_data(file_bytes, nullptr, &problem) != DATA_FITS)
+    fail(sheet_path, "frame " + std::to_string(problem.sheet.frame) + " is not a sprite that fits its " +
+                         std::to_string(problem.sheet.size) + " bytes");
 
-  check_size(folder + "/back.bin", BACKGROUND_SIZE);
+  check_size(folder + "/" + DATA_FILES[DATA_BACKGROUND].name, DATA_FILES[DATA_BACKGROUND].size);
 
-  const std::string palette_path = folder + "/palette.bin";
-  if (check_size(palette_path, PALETTE_SIZE)) {
-    for (int32_t i = 0; i < PALETTE_SIZE; ++i)
-      if (file_bytes[i] > 63) {
-        fail(palette_path, "byte " + std::to_string(i) + " is " + std::to_string(file_bytes[i]) + ", above 63");
-        break;
-      }
-  }
+  const std::string palette_path = folder + "/" + DATA_FILES[DATA_PALETTE].name;
+  if (check_size(palette_path, DATA_FILES[DATA_PALETTE].size) &&
+      check_demo_data(nullptr, file_bytes, &problem) != DATA_FITS)
+    fail(palette_path, "byte " + std::to_string(problem.byte) + " is " + std::to_string(problem.value) + ", above " +
+                           std::to_string(DAC_MAX));
   return failures == 0 ? 0 : 1;
 }

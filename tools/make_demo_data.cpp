@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/data_files.h"
 #include "demo/assets.h"
 #include "tools/demo_art.h"
 #include "converter/pcx_writer.h"
@@ -42,12 +43,14 @@ int main(int argc, char** argv) {
 
   make_palette(palette);
   make_background(background);
-  if (!write_block(folder + "/palette.bin", palette, PALETTE_SIZE)) {
-    std::fprintf(stderr, "make_demo_data: cannot write %s/palette.bin\n", folder.c_str());
+  const DataFileEntry& palette_file = DATA_FILES[DATA_PALETTE];
+  if (!write_block(folder + "/" + palette_file.name, palette, palette_file.size)) {
+    std::fprintf(stderr, "make_demo_data: cannot write %s/%s\n", folder.c_str(), palette_file.name);
     return 1;
   }
-  if (!write_block(folder + "/back.bin", background, BACKGROUND_SIZE)) {
-    std::fprintf(stderr, "make_demo_data: cannot write %s/back.bin\n", folder.c_str());
+  const DataFileEntry& background_file = DATA_FILES[DATA_BACKGROUND];
+  if (!write_block(folder + "/" + background_file.name, background, background_file.size)) {
+    std::fprintf(stderr, "make_demo_data: cannot write %s/%s\n", folder.c_str(), background_file.name);
     return 1;
   }
 

@@ -1,7 +1,7 @@
 // The artist's page: the chosen pictures go to a worker that runs `skipsprite data` over them as on the
 // command line, off the page's thread, and its three files become the demo's data and the downloads.
+// DATA_FILES, the data files' names, comes from data_files.js, which the page loads first.
 (function () {
-  var DATA_FILES = ["sprite.bin", "back.bin", "palette.bin"];
   var root = document.documentElement;
   var running_demo = null;  // the demo started last, until it ends
   var demo_ended = null;    // resolves when that demo has ended

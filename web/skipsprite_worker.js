@@ -1,9 +1,8 @@
 // Runs `skipsprite data` for the artist's page off its main thread, one run per worker: the page's
 // message gives the pictures and options, the answer gives the status, the program's lines with the
 // pictures' own names, the three files' bytes on success and the size the program's heap reached.
-importScripts("skipsprite.js");
+importScripts("skipsprite.js", "data_files.js");  // data_files.js: DATA_FILES, the data files' names
 
-var DATA_FILES = ["sprite.bin", "back.bin", "palette.bin"];
 var PICTURES = "/pictures";  // picture k at /pictures/k/NAME: names chosen from several folders never clash
 var MADE = "/made";          // beside the pictures' folder, out of reach of any picture's name
 var WASM_PAGE = 65536;

@@ -33,7 +33,7 @@
     if (query.has("passes")) ENV.SPANDEMO_PASSES = query.get("passes");
     if (query.has("mouse")) ENV.SPANDEMO_MOUSE = query.get("mouse");
     if (query.has("rate")) ENV.SPANDEMO_RATE = query.get("rate");
-    ["sprite.bin", "back.bin", "palette.bin"].forEach(function (name) {
+    DATA_FILES.forEach(function (name) {  // from data_files.js, which the page loads first
       if (Module.spandemo_data) {
         FS.writeFile("/" + name, Module.spandemo_data[name]);
         return;

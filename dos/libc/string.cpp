@@ -1,9 +1,15 @@
 // Memory and string functions, and the words for each error number. Copies and fills store each
 // destination byte exactly once, in aligned words where they can: video memory sees no byte twice.
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include "dos/libc/names.h"
+
+// Built natively for the tests, errno.h is the host's, without this library's own number.
+#ifndef ENOTDOSNAME
+#define ENOTDOSNAME 160
+#endif
 
 #ifndef LIBC_NAME
 #define LIBC_NAME(name) name
@@ -65,37 +71,38 @@ void copy_backward(uint8_t* to, const uint8_t* from, size_t size) {
   }
 }
 
-// Linux's words for the error numbers the programs meet, by number, and the words of this library's own.
+// Linux's words for the error numbers the programs meet, keyed by errno.h's names, and the words of this
+// library's own.
 struct ErrorText {
   int error;
   const char* text;
 };
 constexpr ErrorText ERROR_TEXTS[] = {
     {0, "Success"},
-    {1, "Operation not permitted"},
-    {2, "No such file or directory"},
-    {4, "Interrupted system call"},
-    {5, "Input/output error"},
-    {9, "Bad file descriptor"},
-    {12, "Cannot allocate memory"},
-    {13, "Permission denied"},
-    {16, "Device or resource busy"},
-    {17, "File exists"},
-    {18, "Invalid cross-device link"},
-    {19, "No such device"},
-    {20, "Not a directory"},
-    {21, "Is a directory"},
-    {22, "Invalid argument"},
-    {24, "Too many open files"},
-    {27, "File too large"},
-    {28, "No space left on device"},
-    {29, "Illegal seek"},
-    {30, "Read-only file system"},
-    {32, "Broken pipe"},
-    {34, "Numerical result out of range"},
-    {36, "File name too long"},
-    {38, "Function not implemented"},
-    {160, NOT_DOS_NAME_TEXT},  // ENOTDOSNAME, this library's own
+    {EPERM, "Operation not permitted"},
+    {ENOENT, "No such file or directory"},
+    {EINTR, "Interrupted system call"},
+    {EIO, "Input/output error"},
+    {EBADF, "Bad file descriptor"},
+    {ENOMEM, "Cannot allocate memory"},
+    {EACCES, "Permission denied"},
+    {EBUSY, "Device or resource busy"},
+    {EEXIST, "File exists"},
+    {EXDEV, "Invalid cross-device link"},
+    {ENODEV, "No such device"},
+    {ENOTDIR, "Not a directory"},
+    {EISDIR, "Is a directory"},
+    {EINVAL, "Invalid argument"},
+    {EMFILE, "Too many open files"},
+    {EFBIG, "File too large"},
+    {ENOSPC, "No space left on device"},
+    {ESPIPE, "Illegal seek"},
+    {EROFS, "Read-only file system"},
+    {EPIPE, "Broken pipe"},
+    {ERANGE, "Numerical result out of range"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOSYS, "Function not implemented"},
+    {ENOTDOSNAME, NOT_DOS_NAME_TEXT},  // this library's own
 };
 
 char unknown_error[32];  // "Unknown error N" for a number without words

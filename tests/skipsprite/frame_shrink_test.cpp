@@ -328,8 +328,8 @@ TEST_F(ShrinkData, ShrinkSaysItsPercentAndMakesWhatFramesScaledByHandMake) {
   EXPECT_EQ(run.errors, "skipsprite: frames scaled to " + std::to_string(shrink.percent) + "% to fit their slots\n");
   static DemoData made;
   ASSERT_TRUE(read_demo_data(path("shrunk"), &made));
-  char reason[256] = "";
-  EXPECT_TRUE(check_demo_data(&made, reason, sizeof reason)) << reason;
+  DataProblem problem;
+  EXPECT_EQ(check_demo_data(made.sheet, made.palette, &problem), DATA_FITS) << "frame " << problem.sheet.frame;
 
   std::vector<Picture> by_hand = scaled_by_hand(frames, shrink.percent);
   const ProgramRun plain = run_program(SKIPSPRITE_PATH, folder, save_pictures(folder, by_hand, "hand", {}, "hand"));
