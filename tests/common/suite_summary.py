@@ -66,7 +66,8 @@ def main():
         p, f, s, unrun = ctest_suite(path, args.must_run)
         passed, failed, skipped = passed + p, failed + f, skipped + s
         for name in unrun:
-            print(f"{name} was skipped, though its build was just made ({path})")
+            suite = os.path.splitext(os.path.basename(path))[0]
+            print(f"{name} was skipped in {suite}, though its build was just made")
     if args.fuzz:
         suites += 1
         p, f = fuzz_suite(args.fuzz) if os.path.exists(args.fuzz) else (0, 1)
