@@ -10,7 +10,6 @@ and without a forced garbage collection. A benchmark, not a test.
 """
 import os, sys, tempfile, time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'common'))
 import hostile_pictures  # noqa: E402
 import check_page  # noqa: E402

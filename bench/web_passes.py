@@ -14,7 +14,7 @@ sizes of the page's program and data, raw and through gzip -9.
 """
 import os, statistics, subprocess, sys, time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'common'))
 import check_page  # noqa: E402
 
 # Run ahead of the page: the times its state changes, of each picture drawn and of each display refresh.

@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a PCX picture, read from memory and compared with the plain code-by-code
 // decoder, then the whole sprite encoded row by row and checked by the plain sprite decoder against the
-// picture (both decoders in fuzz/plain_decoders.h, shared with the unit tests).
+// picture (both decoders in tests/common/plain_decoders.h, shared with the unit tests).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "converter/pcx_reader.h"
 #include "converter/refusal.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/plain_decoders.h"
+#include "tests/common/plain_decoders.h"
 
 namespace {
 

@@ -35,6 +35,25 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 
+# A line of progress while they run, rewritten each second on a terminal: the seconds gone, the targets
+# still running and the inputs tried so far (libFuzzer's "#N" lines).
+echo "fuzz: ${#targets[@]} targets for $seconds s each, all at once"
+if [ -t 2 ]; then
+  start=$SECONDS
+  while :; do
+    running=0 tried=0
+    for i in "${!targets[@]}"; do
+      kill -0 "${pids[$i]}" 2>/dev/null && running=$((running + 1))
+      n=$(grep -o '^#[0-9]*' "$work/${targets[$i]}.log" | tail -n 1 | tr -d '#' || true)
+      tried=$((tried + ${n:-0}))
+    done
+    [ "$running" -gt 0 ] || break
+    printf '\rfuzz: %d of %d s, %d running, %d inputs tried ' $((SECONDS - start)) "$seconds" "$running" "$tried" >&2
+    sleep 1
+  done
+  printf '\r\033[K' >&2
+fi
+
 failed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
@@ -44,7 +63,7 @@ for i in "${!targets[@]}"; do
     echo "fuzz $t: passed, $execs executions, $rate per second"
   else
     failed=1
-    echo "fuzz $t: FAILED; the failing input is kept under $artifacts/" >&2
+    echo "fuzz $t: FAILED; the failing input is kept under $artifacts/"
     tail -n 60 "$work/$t.log" >&2
   fi
 done

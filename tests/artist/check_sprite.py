@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Checks a sprite made from a picture by one of the README's recipes, with a decoder of its own.
+"""Checks a sprite made from a picture by one of the documented recipes (docs/art.md), with a decoder of its own.
 
 Usage: check_sprite.py PICTURE.png SPRITE [COLOURS]
 The sprite must hold exactly the picture's opaque pixels (alpha 128 or more) and nothing where it is

@@ -1,33 +1,39 @@
 #!/usr/bin/env bash
-# Runs every recipe the README marks with "<!-- recipe: NAME -->" (the fenced block right after the mark)
-# in a folder of its own, on pictures made here, and checks what it made: sprites with check_sprite.py,
-# the demo's data through the picture spandemo shows.
-# Usage: recipes_test.sh README.md SKIPCONV SKIPSPRITE SPANDEMO FRAME_TABLE.json
+# Runs every recipe the documents mark with "<!-- recipe: NAME -->" (the fenced block right after the
+# mark) in a folder of its own, on pictures made here, and checks what it made: sprites with
+# check_sprite.py, the demo's data through the picture spandemo shows. Each document must hold a recipe.
+# Usage: recipes_test.sh SKIPCONV SKIPSPRITE SPANDEMO FRAME_TABLE.json DOCUMENT.md...
 # A recipe that calls skipsprite is skipped while SKIPSPRITE is no file; status 77 when nothing could run.
 set -euo pipefail
-readme=$1 skipconv=$(realpath "$2") skipsprite=$(realpath -m "$3") spandemo=$(realpath "$4") frame_table=$5
+skipconv=$(realpath "$1") skipsprite=$(realpath -m "$2") spandemo=$(realpath "$3") frame_table=$4
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The programs under the names the README uses; python3 is the system's, which has Pillow.
+# The programs under the names the documents use; python3 is the system's, which has Pillow.
 mkdir "$work/bin"
 ln -s "$skipconv" "$work/bin/skipconv"
 ln -s "$spandemo" "$work/bin/spandemo"
 [ -f "$skipsprite" ] && ln -s "$skipsprite" "$work/bin/skipsprite"
 ln -s /usr/bin/python3 "$work/bin/python3"
 
-# The blocks, one file each, in the order the README gives them.
-/usr/bin/python3 - "$readme" "$work" <<'PY'
+# The blocks, one file each, in the order the documents give them.
+/usr/bin/python3 - "$work" "$@" <<'PY'
 import re, sys
-text = open(sys.argv[1]).read()
-blocks = re.findall(r"<!-- recipe: ([\w-]+) -->\n```sh\n(.*?)```", text, re.S)
-if not blocks:
-    sys.exit(f"{sys.argv[1]}: no recipe blocks")
-with open(f"{sys.argv[2]}/recipes.txt", "w") as names:
-    for name, body in blocks:
-        open(f"{sys.argv[2]}/{name}.sh", "w").write(body)
-        names.write(name + "\n")
+work, documents = sys.argv[1], sys.argv[2:]
+seen = set()
+with open(f"{work}/recipes.txt", "w") as names:
+    for document in documents:
+        blocks = re.findall(r"<!-- recipe: ([\w-]+) -->\n```sh\n(.*?)```", open(document).read(), re.S)
+        if not blocks:
+            sys.exit(f"{document}: no recipe blocks")
+        for name, body in blocks:
+            if name in seen:
+                sys.exit(f"{document}: a second recipe named {name}")
+            seen.add(name)
+            open(f"{work}/{name}.sh", "w").write(body)
+            names.write(name + "\n")
 PY
 
 # The pictures: art.png, 8 x 6 RGBA with a transparent background whose hidden colour is black, the

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Compares the README's table of the sheet's ten slots with the frame table the build wrote.
+"""Compares the documented table of the sheet's ten slots with the frame table the build wrote.
 
-Usage: slot_table_test.py README.md frame_table.json
+Usage: slot_table_test.py docs/art.md frame_table.json
 The table is the one after "<!-- slot-table -->": rows "| frame | offset | slot size |", numbers with
 commas allowed. Exit status 0 when every row matches the program's table, 1 otherwise.
 """
@@ -28,9 +28,9 @@ for line in text[mark:].splitlines()[1:]:
     if cells[0].isdigit():
         rows.append(tuple(int(c) for c in cells[:3]))
 if rows != want:
-    print("README rows (frame, offset, size):", rows)
-    print("frame table:                      ", want)
+    print("documented rows (frame, offset, size):", rows)
+    print("frame table:                          ", want)
     sys.exit(1)
 total = re.search(r"<!-- slot-table -->.*?sheet is ([\d,]+) bytes", text, re.S)
 if not total or int(total.group(1).replace(",", "")) != table["sheet_size"]:
-    sys.exit(f"the README's sheet size is not {table['sheet_size']}")
+    sys.exit(f"{sys.argv[1]}: the sheet size is not {table['sheet_size']}")

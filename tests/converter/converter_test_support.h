@@ -1,5 +1,6 @@
 // Helpers for the converter's tests: PCX pictures built in memory, whole-file reads and writes,
-// temporary folders and running the built skipconv program (the plain decoders are in fuzz/plain_decoders.h).
+// temporary folders and running the built skipconv program (the plain decoders are in
+// tests/common/plain_decoders.h).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fuzz/plain_decoders.h"
+#include "tests/common/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {

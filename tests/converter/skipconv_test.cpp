@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "fuzz/plain_decoders.h"
+#include "tests/common/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "fuzz/plain_decoders.h"
+#include "tests/common/plain_decoders.h"
 #include "tests/converter/converter_test_support.h"
 
 namespace {

@@ -12,12 +12,13 @@ video mode) or dosbox is missing.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import dosbox  # noqa: E402
+from spandemo_cases import BAD_SETTINGS, SCRIPTED_CASES, case_name, case_settings, native_run  # noqa: E402
 
 from PIL import Image  # noqa: E402
 
@@ -25,31 +26,12 @@ DATA_FILES = ("sprite.bin", "back.bin", "palette.bin")
 ESC_CODE = 0x011B  # scan code 1, character 27
 HELPERS = ("KEYSTUFF.EXE", "TICKS.EXE")
 
-# (passes, SPANDEMO_MOUSE or None, SPANDEMO_RATE or None): first the live keyboard (passes None), Esc
-# already waiting in the BIOS buffer, which ends the demo at its first key check as no passes do headless
-# (the Esc stays there, and the scripted runs after it do not see it); then no pass, one, and runs whose
-# mouse moves in turn over the corners and the middle of the driver's range, longer than one cycle of the
-# sprite's frames; the last two paced, on DOS by the vertical retrace. Without SPANDEMO_MOUSE the DOS demo
-# asks the mouse driver, which DOSBox starts at the centre: the headless host's default.
-SCREENSHOT_CASES = [
-    (None, None, None),
-    (0, None, None),
-    (1, None, None),
-    (3, "0,0", None),
-    (7, "639,199 100,50 320,100", None),
-    (23, "10,10 600,190 333,77", None),
-    (12, "600,10 20,180 320,100", "70"),
-    (9, "5,195 630,5", "35"),
-]
-
-# Settings that do not parse: each ends with status 2 and the native line, which the native window host,
-# whose input is not scripted, gives too.
-BAD_SETTINGS = [
-    {"SPANDEMO_PASSES": "ten"},
-    {"SPANDEMO_MOUSE": "640,0"},
-    {"SPANDEMO_PASSES": "7x"},
-    {"SPANDEMO_MOUSE": "abc"},
-]
+# The shared scripted cases (their paced ones paced on DOS by the vertical retrace), after a run on the
+# live keyboard (passes None) with Esc already waiting in the BIOS buffer, which ends the demo at its first
+# key check as no passes do headless (the Esc stays there, and the scripted runs after it do not see it).
+# Without SPANDEMO_MOUSE the DOS demo asks the mouse driver, which DOSBox starts at the centre: the
+# headless host's default.
+SCREENSHOT_CASES = [(None, None, None)] + SCRIPTED_CASES
 
 # Paces refused on DOS with status 2 and this line, which gives DOS's range, and no screenshot: (rate, the
 # native status). The native hosts refuse 0 too, and keep the paces above the DOS display's 70 refreshes.
@@ -64,20 +46,6 @@ NO_VGA_LINE = "spandemo: needs a VGA\n"
 # A VGA without the SVGA of DOSBox's default machine, and the scripted case it runs as the native demo.
 PLAIN_VGA_MACHINE = "vgaonly"
 PLAIN_VGA_CASE = (7, "639,199 100,50 320,100", None)
-
-
-def native_run(spandemo, folder, environment, host="headless"):
-    """The native demo's status and standard error; host None is the default host, a window, given no
-    display to open on."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("SPANDEMO_")}
-    env.update(environment)
-    if host is not None:
-        env["SPANDEMO_HOST"] = host
-    else:
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
-            env.pop(name, None)
-    done = subprocess.run([spandemo], cwd=folder, env=env, capture_output=True, timeout=60, check=False)
-    return done.returncode, done.stderr.decode("latin-1")
 
 
 def dos_folder(root, name, data_dir, exe):
@@ -124,12 +92,7 @@ def picture(path):
 
 
 def case_environment(passes, mouse, rate, screenshot):
-    environment = {"SPANDEMO_PASSES": str(passes or 0), "SPANDEMO_SCREENSHOT": screenshot}
-    if mouse is not None:
-        environment["SPANDEMO_MOUSE"] = mouse
-    if rate is not None:
-        environment["SPANDEMO_RATE"] = rate
-    return environment
+    return case_settings((passes or 0, mouse, rate), screenshot)
 
 
 def compare_screenshots(case, pcx, png):
@@ -209,7 +172,7 @@ def main():
                    if command.line == "SPANDEMO.EXE"]
         native = native_folder(root, "native", data_dir)
         for index, ((passes, mouse, rate), result) in enumerate(zip(SCREENSHOT_CASES, results)):
-            case = f"passes {passes if passes is not None else 'from the keyboard'}, mouse {mouse}, rate {rate}"
+            case = case_name((passes, mouse, rate)) if passes is not None else "passes from the keyboard"
             status, stderr = native_run(spandemo, native, case_environment(passes, mouse, rate, f"shot{index}.png"))
             if (result.status, result.stderr) != (status, stderr):
                 failures.append(f"{case}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")

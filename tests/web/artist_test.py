@@ -9,10 +9,10 @@ allows is refused with the native program's line. Skipped (77) when the web buil
 Usage: artist_test.py data|worker SKIPSPRITE SPANDEMO SITE_DIR"""
 import os, random, resource, shutil, subprocess, sys, tempfile, time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'web'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import hostile_pictures  # noqa: E402
 import check_page  # noqa: E402
+from spandemo_cases import native_screenshot  # noqa: E402
 
 PASSES, MOUSE = 6, '400,120'
 FRAME_NAMES = ['frame%d' % k for k in range(1, 11)]  # frame10 last: natural order, not the names' bytes
@@ -135,10 +135,9 @@ def data_cases(browser, index, work, skipsprite, spandemo):
                 with open(os.path.join(folder, 'native', data + '.bin'), 'rb') as f:
                     if check_page.linked_bytes(browser, session, 'download-' + data) != f.read():
                         problems.append(data + '.bin differs from the native one')
-            shot = os.path.join(folder, 'shot.png')
-            env = dict(os.environ, SPANDEMO_HOST='headless', SPANDEMO_PASSES=str(PASSES), SPANDEMO_MOUSE=MOUSE,
-                       SPANDEMO_SCREENSHOT=shot)
-            subprocess.run([spandemo], cwd=os.path.join(folder, 'native'), env=env, check=True)
+            shot = native_screenshot(spandemo, os.path.join(folder, 'native'),
+                                     {'SPANDEMO_PASSES': str(PASSES), 'SPANDEMO_MOUSE': MOUSE},
+                                     os.path.join(folder, 'shot.png'))
             differ = check_page.differing_pixels(check_page.canvas_bytes(browser, session), shot)
             if differ: problems.append('%d canvas pixels differ from the headless screenshot' % differ)
         browser.send('Target.closeTarget', {'targetId': target})

@@ -4,10 +4,11 @@ headless chromium at a fixed window size, once it has ended, as a PNG. `check SP
 the picture's canvas shows, pixel for pixel, the headless host's screenshot of the same settings (the rest
 of the page is left out: its text is drawn in whatever fonts the machine has).
 Usage: page_picture.py make SITE_DIR OUT.png | check SPANDEMO DATA_DIR PAGE.png"""
-import base64, os, subprocess, sys, tempfile
+import base64, os, sys, tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'web'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import check_page  # noqa: E402
+from spandemo_cases import native_screenshot  # noqa: E402
 
 PASSES, MOUSE = 4, '320,100'       # the settings of the README's screenshot of the headless host
 QUERY = '?passes=%d&mouse=%s' % (PASSES, MOUSE)
@@ -41,10 +42,9 @@ def check(spandemo, data, page):
         print('FAIL: %s is %dx%d, not the window\'s %dx%d' % ((page,) + picture.size + WINDOW))
         return 1
     with tempfile.TemporaryDirectory() as work:
-        shot = os.path.join(work, 'shot.png')
-        env = dict(os.environ, SPANDEMO_HOST='headless', SPANDEMO_PASSES=str(PASSES), SPANDEMO_MOUSE=MOUSE,
-                   SPANDEMO_SCREENSHOT=shot)
-        subprocess.run([os.path.abspath(spandemo)], cwd=data, env=env, check=True)
+        shot = native_screenshot(os.path.abspath(spandemo), data,
+                                 {'SPANDEMO_PASSES': str(PASSES), 'SPANDEMO_MOUSE': MOUSE},
+                                 os.path.join(work, 'shot.png'))
         want = Image.open(shot).convert('RGB')
     # Each of the 320 x 200 pixels at its centre on the scaled canvas: the page scales by whole and
     # fractional steps (480 rows for 200), and a centre lies inside its pixel's block either way.

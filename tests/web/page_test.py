@@ -1,29 +1,15 @@
 #!/usr/bin/env python3
-"""The web page in headless chromium. `canvas`: for each case of passes and mouse positions, the page's
+"""The web page in headless chromium. `canvas`: for each shared scripted case (passes, mouse, pace), the page's
 canvas equals the headless host's screenshot of the same settings, and a value that does not parse fails
 the page with the program's own line. `live`: pointer moves over the canvas give the mouse position the
 window's mapping gives, and a key ends the demo. Skipped (77) when the web build or chromium is missing.
 Usage: page_test.py canvas|live SPANDEMO DATA_DIR SITE_DIR"""
-import math, os, shutil, subprocess, sys, tempfile
+import math, os, shutil, sys, tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'web'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import check_page  # noqa: E402
-
-CASES = [  # passes, mouse positions in the driver's 640 x 200 range
-    (7, '400,120'),
-    (0, '320,100'),
-    (1, '0,0'),
-    (30, '10,10 600,190 320,100'),
-    (100, '639,199 0,0'),
-]
-
-# Queries with a value that does not parse, and the same native settings: the page fails with the native
-# line whether or not its input is scripted (without passes the page's own input is used).
-BAD_QUERIES = [
-    ('passes=7x', {'SPANDEMO_PASSES': '7x'}),
-    ('mouse=abc', {'SPANDEMO_MOUSE': 'abc'}),
-    ('passes=3&mouse=abc', {'SPANDEMO_PASSES': '3', 'SPANDEMO_MOUSE': 'abc'}),
-]
+from spandemo_cases import (BAD_SETTINGS, SCRIPTED_CASES, case_name, case_settings, native_refusal,  # noqa: E402
+                            native_run, page_query)
 
 POINTS = [  # where the pointer moves, as fractions of the canvas's CSS size; the first not at the start, 320,100
     ('top left corner', 0, 0),
@@ -96,38 +82,27 @@ def live_cases(browser, base):
     return failures
 
 def canvas_cases(browser, base, spandemo, data, work):
-    """The table of scripted cases and the value that does not parse; the number of failures."""
+    """The shared scripted cases and settings that do not parse; the number of failures."""
     failures = 0
-    for passes, mouse in CASES:
+    for case in SCRIPTED_CASES:
         shot = os.path.join(work, 'shot.png')
-        env = dict(os.environ, SPANDEMO_HOST='headless', SPANDEMO_PASSES=str(passes), SPANDEMO_MOUSE=mouse,
-                   SPANDEMO_SCREENSHOT=shot)
-        subprocess.run([spandemo], cwd=data, env=env, check=True)
-        url = base + '?passes=%d&mouse=%s' % (passes, mouse.replace(' ', '%20'))
-        state, message, _, canvas = check_page.run_page(browser, url)
+        status, stderr = native_run(spandemo, data, case_settings(case, shot))
+        if status != 0:
+            raise SystemExit('the native demo gave status %d and %r for %s' % (status, stderr, case_name(case)))
+        state, message, _, canvas = check_page.run_page(browser, base + '?' + page_query(case_settings(case)))
         differ = check_page.differing_pixels(canvas, shot)
         if state != 'ended' or differ != 0:
             failures += 1
-            print('FAILED passes=%d mouse=%s: state %s, %d pixels differ (%s)' % (passes, mouse, state, differ,
-                                                                                   message))
-    for query, settings in BAD_QUERIES:
+            print('FAILED %s: state %s, %d pixels differ (%s)' % (case_name(case), state, differ, message))
+    for settings in BAD_SETTINGS:
         native = native_refusal(spandemo, data, settings)
+        query = page_query(settings)
         state, message, _, _ = check_page.run_page(browser, base + '?' + query)
         if state != 'failed' or message != native:
             failures += 1
             print('FAILED %s: state %s, message %r, natively %r' % (query, state, message, native))
-    print('%d of %d cases failed' % (failures, len(CASES) + len(BAD_QUERIES)))
+    print('%d of %d cases failed' % (failures, len(SCRIPTED_CASES) + len(BAD_SETTINGS)))
     return failures
-
-def native_refusal(spandemo, data, settings):
-    """The native headless demo's one line for settings that do not parse; it must end with status 2."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith('SPANDEMO_')}
-    env.update(settings, SPANDEMO_HOST='headless')
-    done = subprocess.run([spandemo], cwd=data, env=env, capture_output=True, timeout=60)
-    lines = done.stderr.decode('utf-8', 'replace').splitlines()
-    if done.returncode != 2 or len(lines) != 1:
-        raise SystemExit('the native demo gave status %d and %r for %s' % (done.returncode, lines, settings))
-    return lines[0]
 
 def main():
     case, spandemo, data, site = sys.argv[1:5]

@@ -3,7 +3,7 @@
 failed, prints its state and message, and, given a 320 x 200 indexed PNG (the headless host's screenshot),
 the number of canvas pixels that differ from it.
 
-    web/check_page.py 'http://127.0.0.1:8000/index.html?passes=7&mouse=400,120' shot.png
+    tests/common/check_page.py 'http://127.0.0.1:8000/index.html?passes=7&mouse=400,120' shot.png
 """
 import base64, json, os, subprocess, sys, tempfile, time
 
