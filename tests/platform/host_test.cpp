@@ -808,13 +808,13 @@ TEST_F(Recording, FirstWriteThatFailsEndsTheDemoAtThatKeyCheckAndIsReportedAtClo
     for (ssize_t got; (got = read(reader, drained, sizeof drained)) > 0;) read_back += static_cast<size_t>(got);
   }
   EXPECT_GT(read_back, 0u) << "the passes before were written";
-  ASSERT_EQ(host.recording.write_error, 0);
+  ASSERT_EQ(host.recording->write_error, 0);
   close(reader);
   int failed_pass = -1;
   for (int pass = 4; pass < 10 && failed_pass < 0; ++pass) {
     fill_noisy_lines(pass * 20, 20, static_cast<uint32_t>(pass + 1));
     const int16_t key = key_pending();
-    if (host.recording.write_error == 0) {
+    if (host.recording->write_error == 0) {
       EXPECT_EQ(key, 0) << "pass " << pass << ": no write has failed yet";
     } else {
       EXPECT_EQ(key, static_cast<int16_t>(KEY_ESC)) << "pass " << pass << ": the failed write ends the demo";
