@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "demo/host/kinds/window_host.h"
-#include "demo/host/pc_keys.h"
+#include "demo/host/kinds/pc_keys.h"
 
 namespace {
 

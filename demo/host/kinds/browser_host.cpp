@@ -5,8 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "demo/host/logical_area.h"
-#include "demo/host/pc_keys.h"
+#include "demo/host/kinds/logical_area.h"
+#include "demo/host/kinds/pc_keys.h"
 #include "demo/host/script.h"
 #include "demo/platform/machine_adapter.h"
 

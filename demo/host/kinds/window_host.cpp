@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "demo/host/host.h"
-#include "demo/host/pace.h"
-#include "demo/host/pc_keys.h"
+#include "demo/host/kinds/pace.h"
+#include "demo/host/kinds/pc_keys.h"
 #include "demo/platform/machine_adapter.h"
 
 namespace {
