@@ -77,19 +77,19 @@ void wait_for_display() {
   dos_devices.retrace_due -= RETRACES_PER_SECOND;
 }
 
+// The keyboard is asked even when the host gives the keys: the timer's interrupts run only while the
+// program is in real mode, so this call keeps the DOS clock going through a scripted run as through a
+// live one.
 int16_t key_pending() {
   host_on_key_check();
-  bool waiting = false;
-  uint16_t code = 0;
+  RealRegisters registers = {};
+  registers.eax = 0x0100;  // ah=01h: look at the oldest keystroke, leave it waiting
+  real_interrupt(KEYBOARD_INTERRUPT, &registers);
+  bool waiting = (registers.flags & ZERO_FLAG) == 0;
+  uint16_t code = static_cast<uint16_t>(registers.eax);
   if (dos_devices.scripted_keys) {
     waiting = dos_devices.key_waiting;
     code = dos_devices.key_code;
-  } else {
-    RealRegisters registers = {};
-    registers.eax = 0x0100;  // ah=01h: look at the oldest keystroke, leave it waiting
-    real_interrupt(KEYBOARD_INTERRUPT, &registers);
-    waiting = (registers.flags & ZERO_FLAG) == 0;
-    code = static_cast<uint16_t>(registers.eax);
   }
   if (!waiting) return 0;
   return code == 0 ? -1 : static_cast<int16_t>(code);
