@@ -27,7 +27,7 @@ constexpr uint32_t RETRACES_PER_SECOND = 70;     // the 320 x 200 mode's refresh
 struct DosDevices {
   bool graphics;        // the mode set last was 13h
   bool mouse_driver;    // int 33h has a handler: the driver is asked, else the position stays 0, 0
-  bool scripted_keys;   // key_pending answers from here, not the keyboard: the passes are scripted
+  bool scripted_keys;   // key_pending answers from here, not with the keyboard's answer: the host's keys
   bool key_waiting;     //   a keystroke waits, and its code
   uint16_t key_code;
   bool scripted_mouse;  // poll_mouse takes raw_x and raw_y, not the driver's position
