@@ -1,5 +1,6 @@
-// Opening and closing the host over the emulated PC, and the host hooks that the services call: each
-// does nothing while no host is open, else hands over to the open host's kind.
+// Opening and closing the host, and the host hooks that the services call, on every build: each does
+// nothing while no host is open, else hands over to the open host's kind; the machine is reached through
+// its adapter alone.
 #include "demo/host/host.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 
 #include "common/output_file.h"
 #include "demo/platform/host_hooks.h"
-#include "demo/machine/pc/pc.h"
+#include "demo/platform/machine_adapter.h"
 #include "demo/host/pictures/screenshot.h"
 #include "demo/host/script.h"
 
@@ -37,8 +38,8 @@ void report_recording_failure(const char* step, const char* cause) {
 void abandon_outputs() {
   if (host.screenshot_pending) output_abandon(&host.screenshot);
   host.screenshot_pending = false;
-  if (host.recording_pending) recording_abandon(&host.recording);
-  host.recording_pending = false;
+  if (host.recording != nullptr) recording_abandon(host.recording);
+  host.recording = nullptr;
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ void abandon_outputs() {
 int host_open() {
   if (host.open) host_close();
   std::memset(&host, 0, sizeof host);
-  pc_power_on();
+  if (!machine_power_on(host.message, HOST_MESSAGE_CAPACITY)) return HOST_NEEDS_VGA;
 
   const int status = host_read_settings(&host.settings, host.message, HOST_MESSAGE_CAPACITY);
   if (status != HOST_OK) return status;
@@ -58,9 +59,14 @@ int host_open() {
   } else {
     output_ignore_write_signals();
   }
+  // Where no recording is made, its refusal comes before any output is opened.
+  char cause[HOST_MESSAGE_CAPACITY];
+  if (host.settings.record && recordings_refused(cause, sizeof cause)) {
+    report_recording_failure("create", cause);
+    return HOST_FAILED;
+  }
   if (host.settings.screenshot) {
     if (!output_open(&host.screenshot, host.settings.screenshot_path)) {
-      char cause[OUTPUT_CAUSE_CAPACITY];
       describe_output_cause(&host.screenshot, cause, sizeof cause);
       report_screenshot_failure("create", cause);
       return HOST_FAILED;
@@ -70,13 +76,12 @@ int host_open() {
   if (host.settings.record) {
     // Images at the pace's rate; run unpaced, a pass (or in a window, a picture) a refresh of the display.
     const uint32_t rate = host.settings.rate == RATE_UNPACED ? DISPLAY_REFRESH_RATE : host.settings.rate;
-    char cause[HOST_MESSAGE_CAPACITY];
-    if (!recording_open(&host.recording, host.settings.record_path, rate, cause, sizeof cause)) {
+    host.recording = recording_open(host.settings.record_path, rate, cause, sizeof cause);
+    if (host.recording == nullptr) {
       abandon_outputs();
       report_recording_failure("create", cause);
       return HOST_FAILED;
     }
-    host.recording_pending = true;
   }
   if (!kind->open(host.message, HOST_MESSAGE_CAPACITY)) {
     abandon_outputs();
@@ -107,16 +112,20 @@ bool host_installed_data(char* shown, int capacity) {
 // of the recording that fails pushes Esc, as a closed window does, so that this very check ends the demo.
 void host_on_key_check() {
   if (!host.open) return;
-  const bool graphics = pc.video.mode == MODE_GRAPHICS_13H;
-  const bool after_pass = graphics && host.graphics_key_checks++ != 0;
-  if (!graphics) host.graphics_key_checks = 0;
-  take_shown_picture(&host.picture);
-  const bool shown = host.settings.kind->key_check(&host.settings, graphics ? &host.picture : nullptr);
+  const HostKind* kind = host.settings.kind;
+  const bool graphics = machine_in_graphics();
+  const bool after_pass = graphics && host.graphics_key_checked;
+  host.graphics_key_checked = graphics;
+  // A kind that shows no picture (headless, DOS) has it taken only for the recording: on DOS reading
+  // the DAC back at every pass would cost.
+  const bool taken = kind->shows_picture || host.recording != nullptr;
+  if (taken) take_shown_picture(&host.picture);
+  const bool shown = kind->key_check(&host.settings, graphics && taken ? &host.picture : nullptr);
   // The host has only taken in input and waited: the picture is still the pass's.
-  if (after_pass && shown && host.recording_pending && !recording_add(&host.recording, &host.picture) &&
+  if (after_pass && shown && host.recording != nullptr && !recording_add(host.recording, &host.picture) &&
       !host.recording_stopped_demo) {
     host.recording_stopped_demo = true;  // the failure itself is reported when the recording ends
-    bios_key_push(KEY_ESC);
+    machine_push_key(KEY_ESC);
   }
 }
 
@@ -141,16 +150,14 @@ void host_on_text_mode() {
       report_screenshot_failure("write", cause);
     }
   }
-  if (host.recording_pending) {
-    host.recording_pending = false;
-    if (!recording_finish(&host.recording, &host.picture, cause, sizeof cause)) {
-      report_recording_failure("write", cause);
-    }
+  if (host.recording != nullptr) {
+    Recording* recording = host.recording;
+    host.recording = nullptr;
+    if (!recording_finish(recording, &host.picture, cause, sizeof cause)) report_recording_failure("write", cause);
   }
 }
 
 void script_mouse_call(uint64_t* mouse_polls, const HostSettings* settings) {
   const MousePosition next = script_next_mouse(mouse_polls, settings);
-  pc.mouse.raw_x = next.x;
-  pc.mouse.raw_y = next.y;
+  machine_set_mouse(next.x, next.y);
 }

@@ -1,13 +1,14 @@
 // The host that feeds and shows the machine, chosen once at start from the environment among the kinds
 // in HOST_KINDS: its settings, its kinds and its record. Its duties (open, close, the hooks) are listed
-// in demo/platform/host_hooks.h; host.cpp does them for every kind, and they do nothing while none is open.
+// in demo/platform/host_hooks.h; host.cpp does them for every kind on every build, reaching the machine
+// through its adapter (demo/platform/machine_adapter.h), and they do nothing while none is open.
 #pragma once
 
 #include <cstdint>
 
 #include "common/output_file.h"
-#include "demo/machine/pc/pc.h"
 #include "demo/platform/host_hooks.h"
+#include "demo/platform/machine.h"
 #include "demo/host/pictures/recording.h"
 #include "demo/host/shown_picture.h"
 
@@ -54,8 +55,8 @@ struct HostKind {
   const char* name;
   // Opens the host; false with a one-line reason in `message` when it cannot be.
   bool (*open)(char* message, int capacity);
-  // At every key check: takes in input, shows `picture` (null while the display shows none) and keeps the
-  // pace; true when it showed the picture, which the recording then takes.
+  // At every key check: takes in input, shows `picture` (null while the display shows none, and for a kind
+  // that shows none) and keeps the pace; true when it showed the picture, which the recording then takes.
   bool (*key_check)(const HostSettings* settings, const ShownPicture* picture);
   // Before the mouse driver's position call: may move the mouse.
   void (*mouse_call)(const HostSettings* settings);
@@ -70,9 +71,10 @@ struct HostKind {
   // Where the installed data lies when not in the current folder (host_installed_data); null for a kind
   // that knows no installed place.
   bool (*installed_data)(char* shown, int capacity) = nullptr;
+  bool shows_picture = false;  // key_check is given the picture shown; otherwise it is taken only for a recording
 };
 
-// The kinds of host, the default first (host_kinds.cpp). Adding a host is its file and a line there.
+// The kinds of host (host_kinds.cpp, or the web's or DOS's file). Adding a host is its file and a line there.
 extern const HostKind HOST_KINDS[];
 extern const int HOST_KIND_COUNT;
 
@@ -86,6 +88,11 @@ struct HostVariables {
   const char* record = nullptr;      // SPANDEMO_RECORD
 };
 
+// The kind of host when SPANDEMO_HOST is unset, from the other variables: the first of HOST_KINDS
+// natively and on the web (where the page names the kind itself), and on DOS the scripted kind when
+// SPANDEMO_PASSES is given, the live one otherwise. Defined beside HOST_KINDS.
+const HostKind* host_default_kind(const HostVariables* variables);
+
 // The host: its settings once open, the screenshot and the recording being written, and what went wrong.
 struct Host {
   bool open;                  // host_open succeeded and host_close has not run since
@@ -93,18 +100,18 @@ struct Host {
   bool screenshot_pending;    // the screenshot's output is open and its picture not yet taken
   OutputFile screenshot;      // that output, opened by host_open, finished at the switch to text mode
   bool screenshot_failed;
-  bool recording_pending;     // the recording is open: opened by host_open, finished at the switch to text mode
-  Recording recording;
+  Recording* recording;       // the recording being written, made by host_open when SPANDEMO_RECORD is set and
+                              // given back at the switch to text mode; null otherwise
   bool recording_failed;
   bool recording_stopped_demo;  // its first failed write has pushed the key that ends the frame loop
-  uint64_t graphics_key_checks;  // key checks seen in graphics mode since it was last seen otherwise
+  bool graphics_key_checked;  // a key check has seen graphics mode since one last saw it otherwise
   ShownPicture picture;       // what the display shows, taken at each key check and at the switch to text mode
   char message[HOST_MESSAGE_CAPACITY];
 };
 
 extern Host host;
 
-// Parses `variables` into `settings`: the kind that SPANDEMO_HOST names (the first of HOST_KINDS when
+// Parses `variables` into `settings`: the kind that SPANDEMO_HOST names (host_default_kind when
 // unset), and the other values or their defaults. Every value is checked for every kind; SPANDEMO_PASSES
 // and SPANDEMO_MOUSE are kept only for a kind with scripted input, the others keep the defaults. HOST_OK,
 // or HOST_BAD_SETTING with a line naming the variable in `message`.

@@ -113,7 +113,7 @@ void report_unknown_host(const char* value, char* message, int capacity) {
 
 int host_parse_settings(const HostVariables* variables, HostSettings* settings, char* message, int capacity) {
   char quoted[QUOTED_VALUE_CAPACITY];
-  settings->kind = &HOST_KINDS[0];
+  settings->kind = host_default_kind(variables);
   settings->passes = DEFAULT_PASSES;
   settings->mouse[0] = {DEFAULT_MOUSE_X, DEFAULT_MOUSE_Y};
   settings->mouse_count = 1;

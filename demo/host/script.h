@@ -13,5 +13,5 @@ bool script_passes_done(uint64_t* key_checks, const HostSettings* settings);
 // The position for poll k (from 0): position k modulo their number; the polls are counted in *mouse_polls.
 MousePosition script_next_mouse(uint64_t* mouse_polls, const HostSettings* settings);
 
-// Puts the position for poll k on the emulated PC's mouse (script_next_mouse; host.cpp, over the PC).
+// Puts the position for poll k on the machine's mouse (script_next_mouse, then machine_set_mouse; host.cpp).
 void script_mouse_call(uint64_t* mouse_polls, const HostSettings* settings);

@@ -19,7 +19,8 @@ struct ShownPicture {
 // DAC the colours were widened from last; every host's pictures come through here.
 void set_shown_picture(ShownPicture* picture, const uint8_t* pixels, const uint8_t dac[PALETTE_ENTRIES][3]);
 
-// Fills `picture` from the emulated PC as it is now: its mode-13h frame (pointed at, not copied, so valid
-// until the frame next changes) and its DAC widened by dac_to_8_bits, again only when the DAC has changed
-// since the picture was last taken (a palette is loaded once, pictures are taken every pass).
+// Fills `picture` from the machine's display as it is now (machine_display): its mode-13h frame (pointed
+// at, not copied, so valid until the frame next changes) and its DAC widened by dac_to_8_bits, again only
+// when the DAC has changed since the picture was last taken (a palette is loaded once, pictures are taken
+// every pass).
 void take_shown_picture(ShownPicture* picture);

@@ -8,8 +8,10 @@ constexpr int HOST_OK = 0;
 constexpr int HOST_FAILED = 1;       // the host could not be opened (no window), or the screenshot or the
                                      // recording could not be created or written
 constexpr int HOST_BAD_SETTING = 2;  // an environment value did not parse
+constexpr int HOST_NEEDS_VGA = 3;    // the machine cannot run the demo (the real PC without a VGA): the status
+                                     // of the start-up's refusals (a CPU before the 386), before anything is done
 
-// Starts the machine and opens the host the environment names, the screenshot's output and then the
+// Starts the machine (HOST_NEEDS_VGA when it cannot run the demo) and opens the host the environment names, the screenshot's output and then the
 // recording's first (their temporary files are made beside them now, so that a file that cannot be
 // created is known before the demo starts). HOST_OK when ready, else HOST_BAD_SETTING or HOST_FAILED with
 // the reason in host_error(); nothing is opened or created then. Every host ignores SIGPIPE and SIGXFSZ,

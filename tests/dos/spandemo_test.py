@@ -29,8 +29,8 @@ HELPERS = ("KEYSTUFF.EXE", "TICKS.EXE")
 # The shared scripted cases (their paced ones paced on DOS by the vertical retrace), after a run on the
 # live keyboard (passes None) with Esc already waiting in the BIOS buffer, which ends the demo at its first
 # key check as no passes do headless (the Esc stays there, and the scripted runs after it do not see it).
-# Without SPANDEMO_MOUSE the DOS demo asks the mouse driver, which DOSBox starts at the centre: the
-# headless host's default.
+# SPANDEMO_PASSES chooses the scripted host on DOS, whose mouse without SPANDEMO_MOUSE is the headless
+# host's default.
 SCREENSHOT_CASES = [(None, None, None)] + SCRIPTED_CASES
 
 # Paces refused on DOS with status 2 and this line, which gives DOS's range, and no screenshot: (rate, the
@@ -38,6 +38,17 @@ SCREENSHOT_CASES = [(None, None, None)] + SCRIPTED_CASES
 DOS_RATE_LINE = ('spandemo: SPANDEMO_RATE: "{}" is not a number of passes per second from 1 to 70, or "max": '
                  'on DOS the display refreshes 70 times a second\n')
 DOS_REFUSED_RATES = [("0", 2), ("71", 0), ("1000", 0)]
+
+# The DOS kinds named: (SPANDEMO_HOST, the settings, the native headless settings of the same picture).
+# dos takes the keyboard (Esc already waiting: no pass) and the driver whatever the script says.
+NAMED_KINDS = [
+    ("dos", {"SPANDEMO_PASSES": "7", "SPANDEMO_MOUSE": "0,0"}, {"SPANDEMO_PASSES": "0"}),
+    ("dos-script", {"SPANDEMO_PASSES": "7", "SPANDEMO_MOUSE": "639,199 100,50"},
+     {"SPANDEMO_PASSES": "7", "SPANDEMO_MOUSE": "639,199 100,50"}),
+]
+# Kinds refused on DOS with status 2 and this line, as the native hosts refuse theirs.
+DOS_HOST_LINE = 'spandemo: SPANDEMO_HOST: "{}" is not a host; use "dos" or "dos-script"\n'
+DOS_REFUSED_HOSTS = ["headless", "window", "DOS"]
 
 # DOSBox machines without a VGA: the demo refuses them with this line and status 3, the start-up's
 # refusal of a machine it cannot run on, leaving the display in its text mode and writing no file.
@@ -109,6 +120,35 @@ def compare_screenshots(case, pcx, png):
         failures.append(f"{case}: {differ} pixels differ")
     if dos_palette != png_palette:
         failures.append(f"{case}: the palettes differ")
+    return failures
+
+
+def check_kinds(root, data_dir, exe, native, spandemo):
+    """SPANDEMO_HOST names the DOS kind: each shows the native picture of the input it takes, and a name
+    of no DOS kind is refused, all in one DOSBox."""
+    drive = dos_folder(root, "kinds", data_dir, exe)
+    commands = []
+    for index, (kind, settings, _) in enumerate(NAMED_KINDS):
+        if kind == "dos":
+            commands.append(dosbox.Command(f"KEYSTUFF.EXE {ESC_CODE:04X}"))
+        commands.append(dosbox.Command("SPANDEMO.EXE", {"SPANDEMO_HOST": kind, "SPANDEMO_SCREENSHOT": f"KIND{index}.PCX",
+                                                        **settings}))
+    commands += [dosbox.Command("SPANDEMO.EXE", {"SPANDEMO_HOST": kind, "SPANDEMO_PASSES": "1"})
+                 for kind in DOS_REFUSED_HOSTS]
+    keep = os.path.join(root, "kinds-run")
+    results = [result for command, result in zip(commands, dosbox.run(drive, commands, keep=keep))
+               if command.line == "SPANDEMO.EXE"]
+    failures = []
+    for index, ((kind, _, headless), result) in enumerate(zip(NAMED_KINDS, results)):
+        status, stderr = native_run(spandemo, native, {**headless, "SPANDEMO_SCREENSHOT": f"kind{index}.png"})
+        if (result.status, result.stderr) != (status, stderr):
+            failures.append(f"SPANDEMO_HOST={kind}: DOS status {result.status} {result.stderr!r}, native {status} {stderr!r}")
+            continue
+        failures += compare_screenshots(f"SPANDEMO_HOST={kind}", dosbox.drive_file(keep, f"KIND{index}.PCX"),
+                                        os.path.join(native, f"kind{index}.png"))
+    for kind, result in zip(DOS_REFUSED_HOSTS, results[len(NAMED_KINDS):]):
+        if (result.status, result.stderr) != (2, DOS_HOST_LINE.format(kind)):
+            failures.append(f"SPANDEMO_HOST={kind!r}: DOS status {result.status} {result.stderr!r}")
     return failures
 
 
@@ -220,13 +260,15 @@ def main():
             if os.path.exists(dosbox.drive_file(keep, f"RATE{rate}.PCX")):
                 failures.append(f"SPANDEMO_RATE={rate}: a screenshot was written")
 
+        failures += check_kinds(root, data_dir, exe, native, spandemo)
         failures += check_machines(root, data_dir, exe, native, spandemo)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     for failure in failures:
         print(failure)
     print(f"{len(SCREENSHOT_CASES)} screenshot cases, {2 + len(BAD_SETTINGS)} refusals, "
-          f"{len(DOS_REFUSED_RATES)} paces and {len(NO_VGA_MACHINES)} machines refused on DOS alone, "
+          f"{len(NAMED_KINDS)} kinds named, {len(DOS_REFUSED_HOSTS)} kinds, {len(DOS_REFUSED_RATES)} paces and "
+          f"{len(NO_VGA_MACHINES)} machines refused on DOS alone, "
           f"{PLAIN_VGA_MACHINE}: {'FAILED' if failures else 'all as expected'}")
     return 1 if failures else 0
 

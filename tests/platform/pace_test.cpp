@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "demo/host/pace.h"
+#include "demo/host/kinds/pace.h"
 
 namespace {
 

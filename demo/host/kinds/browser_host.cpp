@@ -5,11 +5,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-
-#include "demo/host/logical_area.h"
-#include "demo/machine/pc/pc.h"
-#include "demo/host/pc_keys.h"
+#include "demo/host/kinds/logical_area.h"
+#include "demo/host/kinds/pc_keys.h"
 #include "demo/host/script.h"
+#include "demo/platform/machine_adapter.h"
 
 BrowserHost browser_host;
 
@@ -101,7 +100,10 @@ EM_BOOL take_pointer(int, const EmscriptenMouseEvent* event, void*) {
   }
   const float logical_x = static_cast<float>(event->targetX * LOGICAL_WIDTH / width);
   const float logical_y = static_cast<float>(event->targetY * LOGICAL_HEIGHT / height);
-  logical_point_to_mouse(logical_x, logical_y, &pc.mouse.raw_x, &pc.mouse.raw_y);
+  int32_t horizontal = 0;
+  int32_t vertical = 0;
+  logical_point_to_mouse(logical_x, logical_y, &horizontal, &vertical);
+  machine_set_mouse(static_cast<uint16_t>(horizontal), static_cast<uint16_t>(vertical));
   return EM_FALSE;
 }
 
@@ -117,7 +119,7 @@ EM_BOOL take_key(int, const EmscriptenKeyboardEvent* event, void*) {
   const unsigned held = (event->shiftKey ? PC_KEY_SHIFT : 0) | (event->ctrlKey ? PC_KEY_CTRL : 0) |
                         (event->altKey ? PC_KEY_ALT : 0) | (caps ? PC_KEY_CAPS : 0);
   const uint16_t word = pc_key_word(key, held);
-  bios_key_push(word != 0 ? word : KEY_ESC);
+  machine_push_key(word != 0 ? word : KEY_ESC);
   return EM_FALSE;
 }
 
@@ -140,7 +142,7 @@ bool browser_host_key_check(const HostSettings* settings, const ShownPicture* pi
 bool browser_script_key_check(const HostSettings* settings, const ShownPicture* picture) {
   const bool last = script_passes_done(&browser_host.key_checks, settings);
   const bool shown = show_and_pace(settings, picture, last);
-  if (last) bios_key_push(KEY_ESC);
+  if (last) machine_push_key(KEY_ESC);
   return shown;
 }
 
@@ -148,7 +150,7 @@ void browser_host_mouse_call(const HostSettings*) {
   BrowserHost& b = browser_host;
   uint16_t x = 0;
   uint16_t y = 0;
-  int33_get_position(&x, &y);  // what the driver's call that follows returns
+  machine_mouse(&x, &y);  // what the driver's call that follows returns
   if (b.mouse_marked && x == b.marked_mouse_x && y == b.marked_mouse_y) return;
   mark_mouse(x, y);
   b.mouse_marked = true;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "demo/machine/pc/pc.h"
 #include "demo/host/script.h"
+#include "demo/platform/machine_adapter.h"
 
 HeadlessHost headless_host;
 
@@ -42,7 +42,7 @@ bool headless_host_key_check(const HostSettings* settings, const ShownPicture*) 
     if (!headless_host.pace.started) pace_start(&headless_host.pace, settings->rate);
     sleep_until(pace_deadline(&headless_host.pace, now_ns()));
   }
-  if (script_passes_done(&headless_host.key_checks, settings)) bios_key_push(KEY_ESC);
+  if (script_passes_done(&headless_host.key_checks, settings)) machine_push_key(KEY_ESC);
   return true;
 }
 

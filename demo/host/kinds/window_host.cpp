@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "demo/host/host.h"
-#include "demo/host/pace.h"
-#include "demo/machine/pc/pc.h"
-#include "demo/host/pc_keys.h"
+#include "demo/host/kinds/pace.h"
+#include "demo/host/kinds/pc_keys.h"
+#include "demo/platform/machine_adapter.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ void report_no_window(char* message, int capacity) {
 bool take_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed: the demo leaves as if Esc were pressed
-      bios_key_push(KEY_ESC);
+      machine_push_key(KEY_ESC);
       return false;
     case SDL_KEYDOWN: {
       const uint16_t code = pc_key_code(event.key.keysym.scancode, event.key.keysym.mod);
-      if (code != 0) bios_key_push(code);
+      if (code != 0) machine_push_key(code);
       return false;
     }
     case SDL_MOUSEMOTION:
@@ -79,7 +79,10 @@ void take_pointer() {
   float logical_x = 0;
   float logical_y = 0;
   window_point_to_logical(width, height, window_x, window_y, &logical_x, &logical_y);
-  logical_point_to_mouse(logical_x, logical_y, &pc.mouse.raw_x, &pc.mouse.raw_y);
+  int32_t horizontal = 0;
+  int32_t vertical = 0;
+  logical_point_to_mouse(logical_x, logical_y, &horizontal, &vertical);
+  machine_set_mouse(static_cast<uint16_t>(horizontal), static_cast<uint16_t>(vertical));
 }
 
 // Takes in every waiting window event: keys and closing into the keyboard buffer, the pointer into the

@@ -7,7 +7,7 @@
 #include "common/output_file.h"
 #include "demo/host/shown_picture.h"
 
-struct GifFileType;  // giflib's encoder; only recording.cpp includes giflib
+struct GifFileType;  // giflib's encoder; only recording_gif.cpp includes giflib
 
 constexpr uint32_t HUNDREDTHS_PER_SECOND = 100;  // the unit of a GIF image's delay
 // The shortest delay that players show as given: they stretch shorter ones (0 and 1) to 10 hundredths.
@@ -39,13 +39,17 @@ struct Recording {
   uint8_t last_pixels[SCREEN_BYTES];           // the last image's pixels, which the next one is written against
 };
 
-// Starts a recording into the file `name`: its output is opened now (a temporary file beside it for a
-// regular file, see output_open); the GIF's header waits for the first image, whose colours become its
-// global colour map. Pictures come at `pictures_per_second` (1 or more); recording_add says which images
-// they make. True, or false with the cause in `reason` (the system's error text, or giflib's), nothing
+// Where this build makes no recording (no GIF encoder linked: the web page and DOS): true with the
+// reason in `reason`, so that the host refuses SPANDEMO_RECORD before it opens any output; false here.
+bool recordings_refused(char* reason, int capacity);
+
+// Starts a recording into the file `name`, made here (its images take 200 KB): its output is opened now
+// (a temporary file beside it for a regular file, see output_open); the GIF's header waits for the first
+// image, whose colours become its global colour map. Pictures come at `pictures_per_second` (1 or more);
+// recording_add says which images they make. The recording, given back by recording_finish or
+// recording_abandon; or null with the cause in `reason` (the system's error text, or giflib's), nothing
 // created then.
-bool recording_open(Recording* recording, const char* name, uint32_t pictures_per_second, char* reason,
-                    int capacity);
+Recording* recording_open(const char* name, uint32_t pictures_per_second, char* reason, int capacity);
 
 // Adds `picture`, shown from k / rate s on for the k-th picture added. At a rate of at most
 // MAX_IMAGES_PER_SECOND every picture is an image, with the delay round((k + 1) * 100 / rate) -
@@ -63,8 +67,9 @@ bool recording_add(Recording* recording, const ShownPicture* picture);
 // Ends the recording: the images held back are written, the last shown until the recording's true end;
 // when no picture was added, `picture` becomes its only image (delay 0); then the GIF's trailer, and the
 // output committed (synced and renamed over the name). True when all of it was written; false with the
-// cause in `reason`, the output given up and the file as it was.
+// cause in `reason`, the output given up and the file as it was. The recording is given back either way.
 bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity);
 
-// Gives the recording up: frees the encoder, removes the temporary file; the file stays as it was.
+// Gives the recording up: frees the encoder, removes the temporary file, gives the recording back; the
+// file stays as it was.
 void recording_abandon(Recording* recording);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -219,42 +220,8 @@ void put_last_images(Recording* recording, const ShownPicture* picture) {
   put_held(recording, open, end);
 }
 
-}  // namespace
-
-bool recording_open(Recording* recording, const char* name, uint32_t pictures_per_second, char* reason,
-                    int capacity) {
-  std::memset(recording, 0, sizeof *recording);
-  recording->pictures_per_second = pictures_per_second;
-  if (!output_open(&recording->output, name)) {
-    describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
-    return false;
-  }
-  int error = 0;
-  recording->gif = EGifOpen(recording, write_gif_bytes, &error);
-  if (recording->gif == nullptr) {
-    describe_failure(recording, error, reason, capacity);
-    output_abandon(&recording->output);
-    return false;
-  }
-  return true;
-}
-
-bool recording_add(Recording* recording, const ShownPicture* picture) {
-  if (failed(recording)) return false;
-  const uint64_t start = image_start(recording->pictures++, recording->pictures_per_second);
-  HeldImage* open = &recording->open;
-  if (open->present && open->start == start) {
-    hold(open, picture, start);  // the same slot: the later picture is its image
-    return true;
-  }
-  // A new slot: the finished image's delay is known now, and the open one is finished.
-  if (recording->finished.present && !put_held(recording, &recording->finished, open->start)) return false;
-  if (open->present) std::memcpy(&recording->finished, open, sizeof *open);
-  hold(open, picture, start);
-  return true;
-}
-
-bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity) {
+// recording_finish's work, before the recording is given back.
+bool finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity) {
   if (recording->gif == nullptr) {
     std::snprintf(reason, capacity, "the recording is not open");
     return false;
@@ -276,6 +243,54 @@ bool recording_finish(Recording* recording, const ShownPicture* picture, char* r
   return true;
 }
 
+}  // namespace
+
+bool recordings_refused(char*, int) { return false; }
+
+Recording* recording_open(const char* name, uint32_t pictures_per_second, char* reason, int capacity) {
+  Recording* recording = static_cast<Recording*>(std::calloc(1, sizeof(Recording)));
+  if (recording == nullptr) {
+    std::snprintf(reason, capacity, "%s", std::strerror(ENOMEM));
+    return nullptr;
+  }
+  recording->pictures_per_second = pictures_per_second;
+  if (!output_open(&recording->output, name)) {
+    describe_output_cause(&recording->output, reason, static_cast<size_t>(capacity));
+    std::free(recording);
+    return nullptr;
+  }
+  int error = 0;
+  recording->gif = EGifOpen(recording, write_gif_bytes, &error);
+  if (recording->gif == nullptr) {
+    describe_failure(recording, error, reason, capacity);
+    output_abandon(&recording->output);
+    std::free(recording);
+    return nullptr;
+  }
+  return recording;
+}
+
+bool recording_add(Recording* recording, const ShownPicture* picture) {
+  if (failed(recording)) return false;
+  const uint64_t start = image_start(recording->pictures++, recording->pictures_per_second);
+  HeldImage* open = &recording->open;
+  if (open->present && open->start == start) {
+    hold(open, picture, start);  // the same slot: the later picture is its image
+    return true;
+  }
+  // A new slot: the finished image's delay is known now, and the open one is finished.
+  if (recording->finished.present && !put_held(recording, &recording->finished, open->start)) return false;
+  if (open->present) std::memcpy(&recording->finished, open, sizeof *open);
+  hold(open, picture, start);
+  return true;
+}
+
+bool recording_finish(Recording* recording, const ShownPicture* picture, char* reason, int capacity) {
+  const bool finished = finish(recording, picture, reason, capacity);
+  std::free(recording);
+  return finished;
+}
+
 void recording_abandon(Recording* recording) {
   if (recording->gif != nullptr) {
     // Nothing more may reach the file: the trailer that closing writes goes nowhere.
@@ -284,4 +299,5 @@ void recording_abandon(Recording* recording) {
     recording->gif = nullptr;
   }
   output_abandon(&recording->output);
+  std::free(recording);
 }

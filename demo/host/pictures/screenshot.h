@@ -1,5 +1,5 @@
-// Pictures of the display: the picture shown in its 8-bit colours, as an indexed PNG (screenshot.cpp)
-// or, in the DOS build, a 256-colour PCX (screenshot_pcx.cpp).
+// Pictures of the display: the picture shown in its 8-bit colours, as an indexed PNG (screenshot_png.cpp)
+// or, in the DOS build, a 256-colour PCX (screenshot_pcx.cpp); none on the web (screenshot_none.cpp).
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The PC's own devices as the DOS services reach them: the frame in video memory, the DAC read back, the
 // VGA's and the mouse driver's presence, the vertical retrace that a paced run keeps to, and the answers
-// that a scripted run puts in place of the mouse driver's and the keyboard's.
+// that the host's input puts in place of the mouse driver's and the keyboard's. Shared by the services
+// and the adapter alone.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,11 @@ constexpr uint16_t PORT_INPUT_STATUS = 0x3DA;    // the VGA's input status in co
 constexpr uint8_t VERTICAL_RETRACE = 0x08;       //   bit 3: set while the vertical retrace lasts
 constexpr uint32_t RETRACES_PER_SECOND = 70;     // the 320 x 200 mode's refresh
 
-// The devices' state as the services and the DOS host keep it.
+// The devices' state as the services and the adapter keep it.
 struct DosDevices {
   bool graphics;        // the mode set last was 13h
   bool mouse_driver;    // int 33h has a handler: the driver is asked, else the position stays 0, 0
-  bool scripted_keys;   // key_pending answers from here, not the keyboard: the passes are scripted
+  bool scripted_keys;   // key_pending answers from here, not with the keyboard's answer: the host's keys
   bool key_waiting;     //   a keystroke waits, and its code
   uint16_t key_code;
   bool scripted_mouse;  // poll_mouse takes raw_x and raw_y, not the driver's position
@@ -38,13 +39,3 @@ struct DosDevices {
 };
 
 extern DosDevices dos_devices;
-
-// True when the BIOS's display combination call (int 10h, ax=1A00h) names a VGA as the active display.
-bool vga_present();
-// Paces the presentation at `rate` frames a second (1 to RETRACES_PER_SECOND), each just after a
-// vertical retrace begins, the first at the first one; rate 0 leaves it unpaced.
-void pace_by_retrace(uint32_t rate);
-// Reads the DAC's 256 entries back through ports 3C7h and 3C9h: red, green, blue per entry, 0 to 63.
-void read_dac(uint8_t dac[PALETTE_ENTRIES][3]);
-// The mode-13h frame in video memory, as the display shows it.
-const uint8_t* video_frame();

@@ -1,7 +1,7 @@
 // The display and input services on the PC itself: int 10h for the modes, ports 3C8h and 3C9h for
 // the palette, the mouse driver, the BIOS keyboard, and port 3DAh for a paced run's vertical retrace.
 // The host hooks run just before the calls they precede, as over the emulated PC; a scripted run's
-// answers stand in for the driver's and the keyboard's.
+// answers stand in for the driver's and the keyboard's (demo/machine/dos/dos_adapter.cpp puts them there).
 #include <cstring>
 
 #include "demo/machine/dos/dos_devices.h"
@@ -25,29 +25,6 @@ void set_mode(uint8_t mode) {
 bool in_vertical_retrace() { return (port_in(PORT_INPUT_STATUS) & VERTICAL_RETRACE) != 0; }
 
 }  // namespace
-
-bool vga_present() {
-  RealRegisters registers = {};
-  registers.eax = 0x1A00;  // ah=1Ah, al=00h: read the display combination code
-  real_interrupt(VIDEO_INTERRUPT, &registers);
-  const uint8_t active = static_cast<uint8_t>(registers.ebx);
-  return static_cast<uint8_t>(registers.eax) == DISPLAY_COMBINATION_DONE &&
-         (active == DISPLAY_VGA_MONO || active == DISPLAY_VGA_COLOUR);
-}
-
-void pace_by_retrace(uint32_t rate) {
-  dos_devices.retrace_rate = rate;
-  dos_devices.retrace_due = RETRACES_PER_SECOND - rate;
-}
-
-void read_dac(uint8_t dac[PALETTE_ENTRIES][3]) {
-  port_out(PORT_DAC_READ_INDEX, 0);
-  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
-    for (int c = 0; c < 3; ++c) dac[i][c] = port_in(PORT_DAC_DATA);
-  }
-}
-
-const uint8_t* video_frame() { return static_cast<const uint8_t*>(linear_pointer(VGA_FRAME_LINEAR)); }
 
 // The core presents straight into video memory, each byte stored once (the DOS build's presentation).
 void set_graphics_mode() {
@@ -100,19 +77,19 @@ void wait_for_display() {
   dos_devices.retrace_due -= RETRACES_PER_SECOND;
 }
 
+// The keyboard is asked even when the host gives the keys: the timer's interrupts run only while the
+// program is in real mode, so this call keeps the DOS clock going through a scripted run as through a
+// live one.
 int16_t key_pending() {
   host_on_key_check();
-  bool waiting = false;
-  uint16_t code = 0;
+  RealRegisters registers = {};
+  registers.eax = 0x0100;  // ah=01h: look at the oldest keystroke, leave it waiting
+  real_interrupt(KEYBOARD_INTERRUPT, &registers);
+  bool waiting = (registers.flags & ZERO_FLAG) == 0;
+  uint16_t code = static_cast<uint16_t>(registers.eax);
   if (dos_devices.scripted_keys) {
     waiting = dos_devices.key_waiting;
     code = dos_devices.key_code;
-  } else {
-    RealRegisters registers = {};
-    registers.eax = 0x0100;  // ah=01h: look at the oldest keystroke, leave it waiting
-    real_interrupt(KEYBOARD_INTERRUPT, &registers);
-    waiting = (registers.flags & ZERO_FLAG) == 0;
-    code = static_cast<uint16_t>(registers.eax);
   }
   if (!waiting) return 0;
   return code == 0 ? -1 : static_cast<int16_t>(code);

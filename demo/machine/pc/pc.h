@@ -1,6 +1,7 @@
 // The emulated PC behind the display and input services, as one global record: the video mode, the
 // mode-13h frame, the VGA DAC's write side, the mouse driver's position and the BIOS keyboard buffer.
-// It carries only what the services, the hosts and the tests of the PC's behaviour use; each part says who.
+// It carries only what the services, its adapter for the hosts (pc_adapter.cpp) and the tests of the PC's
+// behaviour use; each part says who.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,8 @@ struct EmulatedPc {
 extern EmulatedPc pc;
 
 // Puts the machine in its power-on state: text mode, default colours, empty buffers, mouse centred.
-// Whoever starts the machine calls it before the services: host_open in the program, and the tests,
-// the bench and the fuzz targets that rely on the powered-on state.
+// Whoever starts the machine calls it before the services: host_open in the program (machine_power_on),
+// and the tests, the bench and the fuzz targets that rely on the powered-on state.
 void pc_power_on();
 
 // Fills `rgb` with the DAC's default colour for `entry` (16 EGA colours, 16 greys, 9 hue rings, 8 black).
@@ -67,6 +68,6 @@ void int33_get_position(uint16_t* horizontal, uint16_t* vertical);
 
 // int 16h, ah=01h: true and the oldest waiting code in `code` when a keystroke waits; never removes it.
 bool int16_check_key(uint16_t* code);
-// The keyboard interrupt's side, for the hosts: stores `code`; false (and forgotten, as the BIOS beeps
+// The keyboard interrupt's side, for the hosts (machine_push_key): stores `code`; false (and forgotten, as the BIOS beeps
 // and forgets it) when KEY_BUFFER_CAPACITY keystrokes already wait.
 bool bios_key_push(uint16_t code);

@@ -1,9 +1,9 @@
 // The logical area's place in a window and the pointer's mapping onto the mouse driver's range.
-#include "demo/host/logical_area.h"
+#include "demo/host/kinds/logical_area.h"
 
 #include <cmath>
 
-#include "demo/machine/pc/pc.h"
+#include "demo/platform/machine.h"  // the mouse driver's range
 
 void logical_point_to_mouse(float logical_x, float logical_y, int32_t* horizontal, int32_t* vertical) {
   const float x = std::floor(logical_x * (MOUSE_MAX_X + 1) / LOGICAL_WIDTH);
