@@ -28,5 +28,6 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --output-junit "$
 fuzz/run.sh | tee "$results/fuzz.txt" || status=1
 
 /usr/bin/python3 tests/common/suite_summary.py --seconds $((SECONDS - started)) --must-run Dos. \
+  --must-run MachineBoundary.RealPc \
   --must-run WebPage. --fuzz "$results/fuzz.txt" "$results/build.xml" "$results/build-sanitize.xml" || status=1
 exit $status
