@@ -5,6 +5,7 @@
 
 #include "common/shown_name.h"
 #include "common/count_text.h"
+#include "common/data_files.h"
 #include "common/standard_streams.h"
 #include "demo/assets.h"
 #include "demo/frame_loop.h"
@@ -18,9 +19,9 @@ static void warn_of_overfull_frames() {
     const int32_t need = grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k));
     if (need <= MAX_SPANS) continue;
     std::fprintf(stderr,
-                 "spandemo: sprite.bin: frame %d can need %d spans on a line of the grid, at most %d fit; "
+                 "spandemo: %s: frame %d can need %d spans on a line of the grid, at most %d fit; "
                  "runs that do not fit are not drawn\n",
-                 k, static_cast<int>(need), MAX_SPANS);
+                 DATA_FILES[DATA_SHEET].name, k, static_cast<int>(need), MAX_SPANS);
   }
 }
 

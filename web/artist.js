@@ -58,9 +58,18 @@
     });
   }
 
+  // Offers the three files, a link each (#download-sprite for sprite.bin), made at the first offer.
   function offer_downloads(made) {
     DATA_FILES.forEach(function (name) {
-      var link = document.getElementById("download-" + name.replace(".bin", ""));
+      var id = "download-" + name.replace(".bin", "");
+      var link = document.getElementById(id);
+      if (!link) {
+        link = document.createElement("a");
+        link.id = id;
+        link.download = name;
+        link.textContent = name;
+        document.getElementById("downloads").appendChild(link);
+      }
       if (link.href) URL.revokeObjectURL(link.href);
       link.href = URL.createObjectURL(new Blob([made[name]], { type: "application/octet-stream" }));
     });

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/data_files.h"
 #include "common/shown_name.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool installed_data_elsewhere(char* shown, int capacity) {
   char folder[2 * PATH_MAX];
   char sheet[2 * PATH_MAX + 16];
   std::snprintf(folder, sizeof folder, "%s%s", program, DATA_FROM_PROGRAM);
-  std::snprintf(sheet, sizeof sheet, "%s/sprite.bin", folder);
+  std::snprintf(sheet, sizeof sheet, "%s/%s", folder, DATA_FILES[DATA_SHEET].name);
   char installed[PATH_MAX];
   if (access(sheet, R_OK) != 0 || realpath(folder, installed) == nullptr) return false;
   char current[PATH_MAX];
