@@ -2,6 +2,8 @@
 // shown; and the bound on the spans that the grid puts on one line.
 #include "demo/frame_loop.h"
 
+#include "common/sprite_format.h"
+#include "common/sprite_sheet.h"
 #include "demo/assets.h"
 #include "demo/draw.h"
 #include "demo/platform/services.h"
@@ -26,18 +28,16 @@ uint16_t run_pass(uint16_t frame_number) {
   return next;
 }
 
-int32_t grid_line_span_need(const uint8_t* sprite) {
-  // Runs in each row, read as draw_sprite reads them.
+int32_t grid_line_span_need(const uint8_t* sheet, int k) {
+  // Runs in each row; within the demo's limits the full fields are the low bytes draw_sprite reads.
+  int32_t offset = 0;
+  int32_t slot = 0;
+  frame_slot(k, &offset, &slot);
   int32_t runs_in_row[SPRITE_WALK_LIMIT + 1] = {};
-  const uint8_t* read = sprite;
-  const int rows = read[0];  // low byte of row_count
-  read += 2;
-  for (int row = 0; row < rows; ++row) {
-    const int runs = read[0];
-    runs_in_row[row] = runs;
-    read += 1;
-    for (int k = 0; k < runs; ++k) read += 4 + read[2];  // skip, length (low byte), the pixels
-  }
+  SpriteReader reader = start_sprite_reader(sheet + offset, slot, SPRITE_WALK_LIMIT);
+  ReadRun run;
+  while (next_sprite_run(&reader, &run)) ++runs_in_row[run.row];
+  const int32_t rows = reader.rows;
   // A line meets rows b, b + GRID_PITCH, ... of the successive grid rows, those that exist.
   int32_t most_runs = 0;
   for (int first = 0; first < rows; ++first) {

@@ -17,5 +17,5 @@ uint16_t run_pass(uint16_t frame_number);
 // background's span and two for each run the line meets (an insertion adds at most two spans). A line
 // meets one sprite row in each of the GRID_SIZE cells of a grid row, and rows GRID_PITCH apart in
 // successive grid rows. Above MAX_SPANS, runs can be dropped by the span buffer and not drawn.
-// The sprite must be one that check_sheet accepts within its slot.
-int32_t grid_line_span_need(const uint8_t* sprite);
+// The sprite is frame k of `sheet` (SPRITE_SHEET_SIZE bytes), one that check_sheet accepts within its slot.
+int32_t grid_line_span_need(const uint8_t* sheet, int k);

@@ -16,7 +16,7 @@
 // Warns about each frame of the loaded sheet whose grid can put more spans on a line than fit.
 static void warn_of_overfull_frames() {
   for (int k = 0; k < FRAME_COUNT; ++k) {
-    const int32_t need = grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k));
+    const int32_t need = grid_line_span_need(demo_assets.sprite_sheet, k);
     if (need <= MAX_SPANS) continue;
     std::fprintf(stderr,
                  "spandemo: %s: frame %d can need %d spans on a line of the grid, at most %d fit; "

@@ -128,7 +128,7 @@ void draw_every_frame(const int16_t* xs, const int16_t* ys, int count) {
 // no insertion may be dropped.
 void run_grid_passes(const int32_t* raw_x, const int32_t* raw_y, int count) {
   for (uint16_t k = 0; k < FRAME_COUNT; k++) {
-    if (grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k)) > MAX_SPANS) continue;
+    if (grid_line_span_need(demo_assets.sprite_sheet, k) > MAX_SPANS) continue;
     for (int i = 0; i < count; i++) {
       pc.mouse.raw_x = raw_x[i];
       pc.mouse.raw_y = raw_y[i];

@@ -84,7 +84,7 @@ TEST(GridLineSpanNeed, IsTheBackgroundSpanAndTwoForEveryRunOfTheBusiestLineThePa
     std::copy(sprite.begin(), sprite.end(), sheet.begin());
     SheetProblem problem;
     ASSERT_TRUE(check_sheet(sheet.data(), SPRITE_SHEET_SIZE, &problem));
-    EXPECT_EQ(grid_line_span_need(sheet.data()), c.need);
+    EXPECT_EQ(grid_line_span_need(sheet.data(), 0), c.need);
 
     // The runs of these sprites lie apart and every cell of a grid row is on the screen: some line of
     // some pass holds exactly as many spans as the bound says; above the capacity, lines fill up to
@@ -116,7 +116,7 @@ TEST(GridLineSpanNeed, DemoFramesAllFit) {
   ASSERT_TRUE(load_assets_from(DEMO_DATA_DIR, &error)) << error.file << ": " << error.reason;
   for (int k = 0; k < FRAME_COUNT; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_LE(grid_line_span_need(frame_sprite(demo_assets.sprite_sheet, k)), MAX_SPANS);
+    EXPECT_LE(grid_line_span_need(demo_assets.sprite_sheet, k), MAX_SPANS);
   }
   free_assets();
 }
