@@ -1,0 +1,39 @@
+# The web build (scripts/web.sh, with emcmake): the demo's core over the emulated PC and the browser host,
+# skipsprite over the libraries built for wasm, and the pages around them (web/), all in the site/ folder.
+set(SKIP_BUILD web)
+# skipsprite's libraries, as built for wasm under CMAKE_FIND_ROOT_PATH (scripts/web_libraries.sh).
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
+
+add_subdirectory(common)
+add_subdirectory(converter)
+add_subdirectory(skipsprite)
+add_subdirectory(demo)
+add_subdirectory(demo/machine/pc)
+add_subdirectory(demo/host)
+add_subdirectory(web)
+
+# The page's demo: the same main over the browser host, its loop suspended at each key check (ASYNCIFY)
+# so that the page runs; written into the site as spandemo.js and spandemo.wasm. createSpandemo(settings)
+# starts the demo; the artist's page makes one for each run.
+add_executable(spandemo demo/main.cpp)
+target_link_libraries(spandemo PRIVATE demo_core demo_machine_pc demo_hosts_browser output_posix)
+target_link_options(spandemo PRIVATE -sASYNCIFY -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1
+                    -sEXPORT_NAME=createSpandemo "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js")
+set_target_properties(spandemo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site
+                      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js)
+
+# The artist's page runs each `skipsprite data` in a new worker (createSkipsprite), writes the pictures
+# into its files and calls its main as the command line would. The heap grows up to 512 MB, never
+# further: past that malloc returns null and the program refuses the picture as natively. The memory is
+# imported, so that the worker may give a smaller one.
+add_executable(skipsprite)
+target_link_libraries(skipsprite PRIVATE skipsprite_commands skipsprite_core output_posix)
+target_link_options(skipsprite PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createSkipsprite -sINVOKE_RUN=0
+                    -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sINITIAL_MEMORY=16MB -sALLOW_MEMORY_GROWTH=1
+                    -sMAXIMUM_MEMORY=512MB -sABORTING_MALLOC=0 -sIMPORTED_MEMORY=1
+                    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
+set_target_properties(skipsprite PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site)
