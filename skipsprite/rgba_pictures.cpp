@@ -155,7 +155,14 @@ static bool read_png(const uint8_t* bytes, size_t size, bool pixels, RgbaPicture
 
 // ---- PCX of 8 bits in one plane, with the palette at its end; index 255 see-through.
 
-static void png_name_for(const char* name, char* out, int capacity);
+// `name` with its extension, if it has one, replaced by ".png", into out (capacity bytes).
+static void png_name_for(const char* name, char* out, int capacity) {
+  const char* dot = std::strrchr(name, '.');
+  const char* slash = std::strrchr(name, '/');
+  const int kept = dot != nullptr && (slash == nullptr || dot > slash + 1) ? static_cast<int>(dot - name)
+                                                                           : static_cast<int>(std::strlen(name));
+  std::snprintf(out, static_cast<size_t>(capacity), "%.*s.png", kept, name);
+}
 
 static bool read_pcx_picture(const char* name, const uint8_t* bytes, size_t size, bool pixels, RgbaPicture* picture,
                              char* reason, int capacity) {
@@ -458,15 +465,6 @@ static bool starts_with(const uint8_t* bytes, size_t size, const char* signature
 
 // The PNG's chunk names, which follow a damaged signature too: the header chunk's at byte 12.
 static bool has_png_chunks(const uint8_t* bytes, size_t size) { return starts_with(bytes, size, "IHDR", 4, 12); }
-
-// `name` with its extension, if it has one, replaced by ".png", into out (capacity bytes).
-static void png_name_for(const char* name, char* out, int capacity) {
-  const char* dot = std::strrchr(name, '.');
-  const char* slash = std::strrchr(name, '/');
-  const int kept = dot != nullptr && (slash == nullptr || dot > slash + 1) ? static_cast<int>(dot - name)
-                                                                           : static_cast<int>(std::strlen(name));
-  std::snprintf(out, static_cast<size_t>(capacity), "%.*s.png", kept, name);
-}
 
 // Reads the picture in the format its first bytes name; a reader that fails may leave a part-filled picture.
 // `name` is the file's, for the command that converts a format not read here.
