@@ -1,7 +1,6 @@
 # The DOS build (scripts/dos.sh, with dos/toolchain.cmake): the machine and its C library, the converter
 # and the demo over the real PC, and the machine's own test programs. Every program is an MZ executable
 # NAME.EXE in the build's top folder, made by add_dos_program.
-set(SKIP_BUILD dos)
 enable_language(ASM_NASM)
 find_program(DOS_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
 
@@ -41,10 +40,17 @@ add_subdirectory(dos)
 add_subdirectory(common)
 add_subdirectory(converter)
 add_subdirectory(demo)
-add_subdirectory(demo/machine/dos)
 add_subdirectory(demo/host)
+add_subdirectory(dos/files)
+add_subdirectory(dos/machine)
+add_subdirectory(dos/host)
 # On DOS display_frame is video memory itself, where each byte must be stored once.
 target_compile_definitions(demo_compositor PRIVATE PRESENT_EACH_BYTE_ONCE)
+# The hosts' lifecycle and the screenshot run once a pass at most: built for size, as the DOS hosts are
+# (dos/host/), so that the program stays in conventional memory.
+foreach(target demo_host_lifecycle demo_screenshot_pcx demo_recording_none)
+  target_compile_options(${target} PRIVATE -Oz)
+endforeach()
 
 # SKIPCONV.EXE from the converter's sources, over the DOS output writer; its heap is the room left after
 # the output buffer, and big pictures take extended memory. Its warnings send the user to Linux for the
@@ -57,13 +63,16 @@ target_compile_definitions(skipconv_dos PRIVATE SKIPCONV_ADVISES_LINUX)
 # memory (the span buffer and the sheet on its heap); the data lies beside it, as the message for a
 # missing file says.
 add_dos_program(spandemo_dos SPANDEMO.EXE demo/main.cpp HEAP_BYTES 262144)
-target_link_libraries(spandemo_dos PRIVATE demo_core demo_machine_dos demo_host_lifecycle demo_hosts_dos output_dos)
+target_link_libraries(spandemo_dos PRIVATE demo_core demo_machine_dos demo_host_lifecycle demo_hosts_dos
+                      demo_screenshot_pcx demo_recording_none output_dos)
 # main runs the loop but does none of a pass's work: built for size, as the hosts are.
 target_compile_options(spandemo_dos PRIVATE -Oz)
 # The real PC's objects, then the DOS hosts' with their lifecycle, for the native build's machine
 # boundary test.
+set(host_objects $<TARGET_OBJECTS:demo_host_lifecycle> $<TARGET_OBJECTS:demo_hosts_dos>
+    $<TARGET_OBJECTS:demo_screenshot_pcx> $<TARGET_OBJECTS:demo_recording_none>)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/machine_boundary_objects
-     CONTENT "$<JOIN:$<TARGET_OBJECTS:demo_machine_dos>,;> -- $<JOIN:$<TARGET_OBJECTS:demo_host_lifecycle>;$<TARGET_OBJECTS:demo_hosts_dos>,;>\n")
+     CONTENT "$<JOIN:$<TARGET_OBJECTS:demo_machine_dos>,;> -- $<JOIN:${host_objects},;>\n")
 
 # The machine's own test programs and the compositor's forms for the bare 386.
 add_subdirectory(tests/dos)

@@ -1,7 +1,6 @@
 # The native build: skipconv, spandemo over the emulated PC and the SDL2 window or headless host, and
 # skipsprite, installed with the demo's data and the manual pages; the tools that make the data; and,
 # with BUILD_TESTING, the tests, the benchmark and the fuzz targets.
-set(SKIP_BUILD native)
 # The libraries the programs and their tests link, found once for every folder below.
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
@@ -16,6 +15,8 @@ add_subdirectory(skipsprite)
 add_subdirectory(demo)
 add_subdirectory(demo/machine/pc)
 add_subdirectory(demo/host)
+add_subdirectory(demo/host/pc)
+add_subdirectory(demo/host/native)
 add_subdirectory(tools)
 add_subdirectory(docs/man)
 

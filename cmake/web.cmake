@@ -1,6 +1,5 @@
 # The web build (scripts/web.sh, with emcmake): the demo's core over the emulated PC and the browser host,
 # skipsprite over the libraries built for wasm, and the pages around them (web/), all in the site/ folder.
-set(SKIP_BUILD web)
 # skipsprite's libraries, as built for wasm under CMAKE_FIND_ROOT_PATH (scripts/web_libraries.sh).
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
@@ -14,7 +13,9 @@ add_subdirectory(skipsprite)
 add_subdirectory(demo)
 add_subdirectory(demo/machine/pc)
 add_subdirectory(demo/host)
+add_subdirectory(demo/host/pc)
 add_subdirectory(web)
+add_subdirectory(web/host)
 
 # The page's demo: the same main over the browser host, its loop suspended at each key check (ASYNCIFY)
 # so that the page runs; written into the site as spandemo.js and spandemo.wasm. createSpandemo(settings)

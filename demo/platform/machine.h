@@ -1,5 +1,5 @@
 // The PC's numbers that both machines under the demo share, the emulated PC (demo/machine/pc/) and the
-// real one under DOS (demo/machine/dos/), and that the hosts use: modes, DAC ports, the mouse driver's
+// real one under DOS (dos/machine/), and that the hosts use: modes, DAC ports, the mouse driver's
 // range and the keys the hosts push.
 #pragma once
 

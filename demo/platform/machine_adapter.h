@@ -1,6 +1,6 @@
 // What a machine gives the hosts, and the one way a host reaches it: power on, the display as it shows,
 // a key pushed, the mouse put; on the real PC also where its input comes from and the pace its display
-// keeps. The emulated PC (demo/machine/pc/pc_adapter.cpp) and the real one (demo/machine/dos/dos_adapter.cpp)
+// keeps. The emulated PC (demo/machine/pc/pc_adapter.cpp) and the real one (dos/machine/dos_adapter.cpp)
 // implement it; it lies with the contract because a machine includes nothing of the hosts.
 #pragma once
 
@@ -31,7 +31,7 @@ void machine_set_mouse(uint16_t x, uint16_t y);
 // The position that the mouse driver's next position call returns (on the real PC, with input from the host).
 void machine_mouse(uint16_t* x, uint16_t* y);
 
-// The real PC alone (demo/machine/dos/), whose devices are its own:
+// The real PC alone (dos/machine/), whose devices are its own:
 // Takes the keys and the mouse from the host (machine_push_key, machine_set_mouse) when `from_host`,
 // else from the BIOS keyboard and the mouse driver (the position stays 0, 0 without a driver).
 void machine_take_input_from_host(bool from_host);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/host/host.h"
-#include "demo/host/kinds/headless_host.h"
+#include "demo/host/native/headless_host.h"
 #include "demo/machine/pc/pc.h"
 #include "demo/platform/services.h"
 #include "tests/platform/host_fixture.h"

@@ -1,7 +1,7 @@
 // The 4:3 logical area: where it shows in a window, and how its points map to the mouse driver's range.
 #include <gtest/gtest.h>
 
-#include "demo/host/kinds/logical_area.h"
+#include "demo/host/pc/logical_area.h"
 
 namespace {
 

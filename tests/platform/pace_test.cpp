@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "demo/host/kinds/pace.h"
+#include "demo/host/pc/pace.h"
 
 namespace {
 

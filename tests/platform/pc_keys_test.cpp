@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "demo/host/kinds/pc_keys.h"
+#include "demo/host/pc/pc_keys.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "demo/host/kinds/window_host.h"
-#include "demo/host/kinds/pc_keys.h"
+#include "demo/host/native/window_host.h"
+#include "demo/host/pc/pc_keys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The installed data found through /proc/self/exe: the folder that holds the program, then
 // SPANDEMO_DATA_FROM_PROGRAM (../share/spandemo where `cmake --install` puts the data files).
-#include "demo/host/kinds/installed_data.h"
+#include "demo/host/native/installed_data.h"
 
 #include <limits.h>
 #include <stdlib.h>

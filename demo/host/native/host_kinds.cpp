@@ -1,10 +1,10 @@
 // The kinds of host that SPANDEMO_HOST may name, the default first: a new host is its file and a line here.
 #include <iterator>
 
-#include "demo/host/kinds/headless_host.h"
+#include "demo/host/native/headless_host.h"
 #include "demo/host/host.h"
-#include "demo/host/kinds/installed_data.h"
-#include "demo/host/kinds/window_host.h"
+#include "demo/host/native/installed_data.h"
+#include "demo/host/native/window_host.h"
 
 const HostKind HOST_KINDS[] = {
     // A pass per refresh of the display; input from the window; SDL makes SIGINT and SIGTERM a closed window.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "demo/host/host.h"
-#include "demo/host/kinds/pace.h"
+#include "demo/host/pc/pace.h"
 #include "demo/host/shown_picture.h"
 
 constexpr const char* BROWSER_CANVAS = "#screen";  // the page's 320 x 200 canvas

@@ -1,10 +1,10 @@
 // The display and input services on the PC itself: int 10h for the modes, ports 3C8h and 3C9h for
 // the palette, the mouse driver, the BIOS keyboard, and port 3DAh for a paced run's vertical retrace.
 // The host hooks run just before the calls they precede, as over the emulated PC; a scripted run's
-// answers stand in for the driver's and the keyboard's (demo/machine/dos/dos_adapter.cpp puts them there).
+// answers stand in for the driver's and the keyboard's (dos/machine/dos_adapter.cpp puts them there).
 #include <cstring>
 
-#include "demo/machine/dos/dos_devices.h"
+#include "dos/machine/dos_devices.h"
 #include "demo/platform/host_hooks.h"
 #include "demo/platform/services.h"
 #include "dos/machine.h"

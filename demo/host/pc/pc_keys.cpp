@@ -1,5 +1,5 @@
 // The PC keyboard's table, and the BIOS word of a key under its modifiers.
-#include "demo/host/kinds/pc_keys.h"
+#include "demo/host/pc/pc_keys.h"
 
 #include <cstring>
 #include <iterator>

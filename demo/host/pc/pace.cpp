@@ -1,6 +1,6 @@
 // The pace's schedule, the steps of a wait and the unpaced refresh, in whole nanoseconds, from the times
 // the hosts read.
-#include "demo/host/kinds/pace.h"
+#include "demo/host/pc/pace.h"
 
 namespace {
 

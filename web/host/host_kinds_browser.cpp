@@ -2,7 +2,7 @@
 // page's own input, or with the headless host's script when the query gives passes.
 #include <iterator>
 
-#include "demo/host/kinds/browser_host.h"
+#include "web/host/browser_host.h"
 #include "demo/host/host.h"
 
 const HostKind HOST_KINDS[] = {

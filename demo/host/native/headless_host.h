@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "demo/host/host.h"
-#include "demo/host/kinds/pace.h"
+#include "demo/host/pc/pace.h"
 #include "demo/host/shown_picture.h"
 
 // What the headless host has counted since it was opened.

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "demo/machine/dos/dos_devices.h"
+#include "dos/machine/dos_devices.h"
 #include "dos/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The logical area's place in a window and the pointer's mapping onto the mouse driver's range.
-#include "demo/host/kinds/logical_area.h"
+#include "demo/host/pc/logical_area.h"
 
 #include <cmath>
 

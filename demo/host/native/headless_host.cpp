@@ -1,6 +1,6 @@
 // The headless host's scripted input: a number of passes, then Esc; mouse positions in turn; and the
 // pace, slept on the monotonic clock.
-#include "demo/host/kinds/headless_host.h"
+#include "demo/host/native/headless_host.h"
 
 #include <time.h>
 

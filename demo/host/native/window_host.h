@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "demo/host/host.h"
-#include "demo/host/kinds/logical_area.h"
+#include "demo/host/pc/logical_area.h"
 #include "demo/host/shown_picture.h"
 
 constexpr const char* WINDOW_TITLE = "spandemo";

@@ -1,12 +1,12 @@
 // The browser host under ASYNCIFY: each key check draws the picture with putImageData and sleeps in
 // emscripten_sleep, so that the page runs (draws, takes events) while the demo's loop stays as it is.
-#include "demo/host/kinds/browser_host.h"
+#include "web/host/browser_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "demo/host/kinds/logical_area.h"
-#include "demo/host/kinds/pc_keys.h"
+#include "demo/host/pc/logical_area.h"
+#include "demo/host/pc/pc_keys.h"
 #include "demo/host/script.h"
 #include "demo/platform/machine_adapter.h"
 

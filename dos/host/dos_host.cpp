@@ -1,6 +1,6 @@
 // The DOS hosts over the real PC's adapter: the live one leaves the input to the devices, the scripted
 // one plays the settings' script into them; both pace the presentation by the retrace.
-#include "demo/host/kinds/dos_host.h"
+#include "dos/host/dos_host.h"
 
 #include "demo/platform/machine_adapter.h"
 #include "demo/host/script.h"

@@ -1,7 +1,7 @@
 // The window host over SDL2: the picture shown scaled into the window's own surface in its 8-bit
 // colours, letterboxed at 4:3, the keyboard and pointer mapped to what the PC's BIOS and mouse driver see, and the
 // pace kept by sleeping in SDL's event wait.
-#include "demo/host/kinds/window_host.h"
+#include "demo/host/native/window_host.h"
 
 #include <SDL.h>
 #include <time.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "demo/host/host.h"
-#include "demo/host/kinds/pace.h"
-#include "demo/host/kinds/pc_keys.h"
+#include "demo/host/pc/pace.h"
+#include "demo/host/pc/pc_keys.h"
 #include "demo/platform/machine_adapter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The kinds of host on DOS: the PC itself, its input from the devices or from the script; with
 // SPANDEMO_PASSES and no SPANDEMO_HOST, the script, as the web page chooses by its query.
-#include "demo/host/kinds/dos_host.h"
+#include "dos/host/dos_host.h"
 #include "demo/host/host.h"
 
 // Passes as fast as they go, or with SPANDEMO_RATE (at most 70) presented just after vertical retraces,
