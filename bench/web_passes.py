@@ -12,7 +12,7 @@ display's refreshes (requestAnimationFrame callbacks), and how many of the pictu
 display (the newest one at some refresh). Last, the
 sizes of the page's program and data, raw and through gzip -9.
 """
-import os, statistics, subprocess, sys, time
+import json, os, statistics, subprocess, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'common'))
 import check_page  # noqa: E402
@@ -71,11 +71,12 @@ def live_display(browser, base, seconds=2.0):
         if newest: seen.add(newest[-1])
     return len(draws), len(frames), len(seen)
 
-SITE_FILES = ['spandemo.wasm', 'spandemo.js', 'sprite.bin', 'back.bin', 'palette.bin']
-
-def sizes(site):
-    """Each of SITE_FILES with its size in bytes, raw and through gzip -9 (from standard input: no name kept)."""
-    for name in SITE_FILES:
+def sizes(site, data):
+    """The demo's program and data files, each with its size in bytes, raw and through gzip -9 (from
+    standard input: no name kept). The data files' names come from the build's frame table."""
+    with open(os.path.join(data, 'frame_table.json')) as f:
+        data_names = [entry['name'] for entry in json.load(f)['data_files']]
+    for name in ['spandemo.wasm', 'spandemo.js'] + data_names:
         with open(os.path.join(site, name), 'rb') as f:
             packed = subprocess.run(['gzip', '-9'], stdin=f, capture_output=True, check=True).stdout
         yield name, os.path.getsize(os.path.join(site, name)), len(packed)
@@ -106,7 +107,7 @@ def main():
     finally:
         browser.close()
         server.shutdown()
-    for name, raw, packed in sizes(site):
+    for name, raw, packed in sizes(site, data):
         print('%-14s %7d bytes, %7d gzipped' % (name, raw, packed))
 
 if __name__ == '__main__':

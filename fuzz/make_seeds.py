@@ -85,7 +85,7 @@ def sprite(rows):
 def sheet_seeds(folder, data_folder):
     with open(os.path.join(data_folder, "frame_table.json")) as f:
         table = json.load(f)
-    with open(os.path.join(data_folder, "sprite.bin"), "rb") as f:
+    with open(os.path.join(data_folder, table["data_files"][0]["name"]), "rb") as f:  # the sheet
         demo = f.read()
     write(folder, "demo-sheet", demo)
     write(folder, "demo-sheet-with-positions", demo + struct.pack("<hhhhhh", 10, 10, -250, 180, 319, -254))
