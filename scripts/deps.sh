@@ -16,8 +16,9 @@ for job in "$@"; do
     # The web pages: Debian's emscripten, which works offline as packaged (its FROZEN_CACHE holds the
     # prebuilt libc, libc++ and html5.h; its ports would need the network and are not used) once its
     # optimiser finds node's modules (NODE_PATH=/usr/share/nodejs, set by scripts/web.sh); dpkg-dev for
-    # `apt-get source`; chromium to look at the page headless.
-    web) packages+=(emscripten dpkg-dev chromium python3) ;;
+    # `apt-get source`; chromium and Firefox (driven over WebDriver BiDi, through python3-websocket) to
+    # look at the pages headless.
+    web) packages+=(emscripten dpkg-dev chromium firefox-esr python3 python3-websocket) ;;
     # The DOS programs: clang for a bare 386, its linker and llvm-objcopy, nasm for the start-up, and
     # DOSBox to run them in the tests.
     dos) packages+=(clang lld llvm nasm dosbox python3) ;;
