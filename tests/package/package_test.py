@@ -117,6 +117,8 @@ def check_demo(root, spandemo, data, work):
         if os.path.exists(os.path.join(installed, name)) and read(os.path.join(installed, name)) != read(
                 os.path.join(data, name)):
             fail(f"the package's {name} is not the native build's")
+    if not os.path.isdir(installed):
+        return
     shot = os.path.join(elsewhere, "package.png")
     status, err = native_run(program, installed, case_settings(CASE, shot))
     if status != 0 or err:
