@@ -1,6 +1,6 @@
 # The native build: skipconv, spandemo over the emulated PC and the SDL2 window or headless host, and
-# skipsprite, installed with the demo's data and the manual pages; the tools that make the data; and,
-# with BUILD_TESTING, the tests, the benchmark and the fuzz targets.
+# skipsprite, installed with the demo's data, the manual pages and the licence, and packaged for Debian;
+# the tools that make the data; and, with BUILD_TESTING, the tests, the benchmark and the fuzz targets.
 # The libraries the programs and their tests link, found once for every folder below.
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
@@ -52,6 +52,9 @@ target_link_libraries(print_frame_table PRIVATE sprite_common)
 foreach(tool make_demo_data check_demo_data print_frame_table)
   program_in_folder(${tool} tools)
 endforeach()
+
+# The Debian package of what the rules above install (scripts/package.sh).
+include(cmake/package.cmake)
 
 # The tests, the benchmark and the fuzz targets, with what they need (GoogleTest first of all); the
 # programs and the demo's data build without them (-DBUILD_TESTING=OFF).

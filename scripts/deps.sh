@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the programs' native build needs and, for each argument, those of one
-# more job: "test" (the test suite), "web" (the web pages' build) and "dos" (the DOS programs' build and
-# DOSBox); does nothing when all are present. Usage: scripts/deps.sh [test] [web] [dos]
+# more job: "test" (the test suite), "web" (the web pages' build), "dos" (the DOS programs' build and
+# DOSBox) and "package" (the Debian package); does nothing when all are present.
+# Usage: scripts/deps.sh [test] [web] [dos] [package]
 set -euo pipefail
 
 # The programs and the demo's data.
@@ -22,7 +23,10 @@ for job in "$@"; do
     # The DOS programs: clang for a bare 386, its linker and llvm-objcopy, nasm for the start-up, and
     # DOSBox to run them in the tests.
     dos) packages+=(clang lld llvm nasm dosbox python3) ;;
-    *) echo "scripts/deps.sh: \"$job\" is not a job; use test, web or dos" >&2; exit 2 ;;
+    # The Debian package: dpkg-shlibdeps (dpkg-dev) for its Depends, and file, with which CPack finds the
+    # programs to ask it about.
+    package) packages+=(dpkg-dev file) ;;
+    *) echo "scripts/deps.sh: \"$job\" is not a job; use test, web, dos or package" >&2; exit 2 ;;
   esac
 done
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the web pages and the DOS programs first (the suite
-# checks them in headless chromium and in DOSBox), the ordinary build, then the same tests under ASan and
-# UBSan, then the fuzz targets. Ends with one line: the suites, the tests passed, failed and skipped, and
-# the time. A DOS or web test skipped counts as failed, since their builds were just made.
+# Builds everything and runs the whole test suite: the web pages, the DOS programs and the Debian package
+# first (the suite checks them in headless chromium, in DOSBox and unpacked), the ordinary build, then the
+# same tests under ASan and UBSan, then the fuzz targets. Ends with one line: the suites, the tests passed,
+# failed and skipped, and the time. A DOS, web or package test skipped counts as failed, since their
+# builds were just made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 scripts/deps.sh test
 scripts/web.sh
 scripts/dos.sh
+scripts/package.sh
 
 jobs=$(nproc)
 results=$(mktemp -d)
@@ -28,6 +30,6 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --output-junit "$
 fuzz/run.sh | tee "$results/fuzz.txt" || status=1
 
 /usr/bin/python3 tests/common/suite_summary.py --seconds $((SECONDS - started)) --must-run Dos. \
-  --must-run MachineBoundary.RealPc \
-  --must-run WebPage. --fuzz "$results/fuzz.txt" "$results/build.xml" "$results/build-sanitize.xml" || status=1
+  --must-run MachineBoundary.RealPc --must-run WebPage. --must-run Package. \
+  --fuzz "$results/fuzz.txt" "$results/build.xml" "$results/build-sanitize.xml" || status=1
 exit $status
