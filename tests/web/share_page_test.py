@@ -32,7 +32,8 @@ CanvasRenderingContext2D.prototype.putImageData = function () {
   return own_put.apply(this, arguments);
 };
 '''
-# The ms one making of the file takes on the artist's page, from the parts it fetched and the data it made.
+# The ms one making of the file takes on the artist's page, from the parts it fetched and the data it made,
+# MAKINGS times, and last the ms of a whole offer with the parts fetched again from the site.
 MAKING = '''(async () => {
   var parts = await fetch_share_page_parts(), made = {};
   for (var name of DATA_FILES) {
@@ -46,6 +47,10 @@ MAKING = '''(async () => {
     URL.createObjectURL(new Blob([page], {type: "text/html"}));
     times.push(performance.now() - start);
   }
+  share_page_parts = null;
+  var start = performance.now();
+  await offer_share_page(made);
+  times.push(performance.now() - start);
   return times;
 })()''' % MAKINGS
 
@@ -119,9 +124,11 @@ def downloaded_page(site, work):
             with open(os.path.join(work, 'data', data), 'wb') as f:
                 f.write(check_page.linked_bytes(browser, s, 'download-' + data.replace('.bin', '')))
         times = check_page.evaluate(browser, s, MAKING)
-        print('spandemo.html: %d bytes, %d gzipped; made on the page in %.1f ms (median of %d, %.1f to %.1f)' % (
-            len(page), len(subprocess.run(['gzip', '-9c'], input=page, capture_output=True).stdout),
-            statistics.median(times), MAKINGS, min(times), max(times)))
+        offer = times.pop()
+        print('spandemo.html: %d bytes, %d gzipped; made on the page in %.1f ms (median of %d, %.1f to %.1f), '
+              'offered in %.1f ms with its parts fetched' % (
+                  len(page), len(subprocess.run(['gzip', '-9c'], input=page, capture_output=True).stdout),
+                  statistics.median(times), MAKINGS, min(times), max(times), offer))
         browser.send('Target.closeTarget', {'targetId': target})
     finally:
         browser.close()
