@@ -5,8 +5,8 @@ folder, opened over file:// in the browser named, plays each shared scripted cas
 the native headless screenshot over the downloaded data, refuses each bad setting with the native line,
 offers "Start again", and asks for nothing (chromium: no request of any kind in its network events);
 in chromium scripts/share_page.sh makes the same bytes from the downloaded data. `disk`: index.html and
-artist.html opened over file:// fail with the one line naming the README's command, in both browsers, and
-a served site missing a file fails with a plain line. Skipped (77) when the web build or a browser is missing.
+artist.html opened over file:// fail with the one line naming the README's command, in both browsers; served,
+they link to each other, and a site missing a file fails with a plain line. Skipped (77) when the web build or a browser is missing.
 Usage: share_page_test.py chromium|firefox|disk SPANDEMO SITE_DIR README"""
 import os, re, shutil, statistics, subprocess, sys, tempfile
 
@@ -229,6 +229,16 @@ def disk_cases(site, readme, work):
         finally:
             browser.close()
     browser = check_page.Browser()
+    server, index = check_page.serve(site)
+    for page, other in (('index.html', 'artist.html'), ('artist.html', 'index.html')):  # each links the other
+        target, s = check_page.open_page(browser, index.replace('index.html', page))
+        link = check_page.wait_for(browser, s, 'document.querySelector("#about a") && '
+                                   'document.querySelector("#about a").href', [index.replace('index.html', other)])
+        browser.send('Target.closeTarget', {'targetId': target})
+        if link != index.replace('index.html', other):
+            failures += 1
+            print('FAILED %s links to %r, not %s' % (page, link, other))
+    server.shutdown()
     pictures = os.path.join(work, 'pictures')
     os.mkdir(pictures)
     back, frames = make_pictures(pictures, PICTURES)
