@@ -106,10 +106,12 @@
     }).then(function (result) {
       document.getElementById("run").disabled = false;
       if (result.status !== 0) {
-        say("failed", result.lines.join("\n") || "skipsprite ended with status " + result.status);
+        say("failed", result.lines.join("\n") || "skipsprite stopped with status " + result.status +
+            ", giving no reason.");
         return;
       }
       offer_downloads(result.made);
+      offer_share_page(result.made);  // share_page.js
       say("starting", result.lines.join("\n"));
       demo_ended = new Promise(function (resolve) {
         running_demo = start_spandemo({ spandemo_data: result.made, spandemo_ended: function () {
@@ -119,11 +121,17 @@
       });
     }).catch(function (error) {
       document.getElementById("run").disabled = false;
-      say("failed", "The page could not run skipsprite: " + String(error && error.message || error));
+      say("failed", "The page could not run skipsprite, which makes the demo's data: " +
+          String(error && error.message || error));
     });
   }
 
   keep_screen_fitted(300);  // the form above the canvas, the message and the downloads below
+  if (location.protocol === "file:") {  // its worker and the demo's program are fetched from the site
+    document.getElementById("run").disabled = true;
+    page_failed(NOT_SERVED);
+    return;
+  }
   document.getElementById("run").addEventListener("click", run);
   root.dataset.spandemo = "waiting";  // ready for the pictures
 })();

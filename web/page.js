@@ -17,9 +17,32 @@ function keep_screen_fitted(below) {
   fit_screen(below);
 }
 
+// What a page opened from disk shows: the site's pages fetch their program and data, which a browser
+// refuses to a file. The one-file page (share_page.js) carries them with it and plays from disk.
+var NOT_SERVED = "This page must be served, not opened as a file: in the project's folder run " +
+                 "python3 -m http.server -d build-web/site and open http://localhost:8000/";
+
+function page_failed(text) {
+  document.documentElement.dataset.spandemo = "failed";
+  document.getElementById("message").textContent = text;
+}
+
+function carries_itself() {
+  return typeof SPANDEMO_INSIDE !== "undefined";
+}
+
 // Starts the demo on #screen with the page's query. `settings` may hold spandemo_data, the three data
 // files' bytes by name (sprite.bin, back.bin, palette.bin; fetched from the site otherwise), and
-// spandemo_ended, told the page's state when the demo ends (spandemo_pre.js).
+// spandemo_ended, told the page's state when the demo ends (spandemo_pre.js). A page opened from disk
+// that does not carry its program fails with NOT_SERVED and starts nothing (null).
 function start_spandemo(settings) {
-  return createSpandemo(settings || {});
+  settings = settings || {};
+  if (carries_itself()) {
+    settings.wasmBinary = SPANDEMO_INSIDE.wasm_binary;
+    settings.spandemo_data = SPANDEMO_INSIDE.data;
+  } else if (location.protocol === "file:") {
+    page_failed(NOT_SERVED);
+    return null;
+  }
+  return createSpandemo(settings);
 }

@@ -48,8 +48,11 @@ onmessage = function (event) {
       });
     }
     postMessage(answer, transfer);
+  }, function () {
+    postMessage({ status: -1, lines: ["The page could not start skipsprite: its program, skipsprite.wasm, " +
+                                      "could not be loaded from the site."], made: null });
   }).catch(function (error) {
-    postMessage({ status: -1, lines: lines.concat(["The page could not run skipsprite: " +
+    postMessage({ status: -1, lines: lines.concat(["skipsprite stopped on an error: " +
                                                    String(error && error.message || error)]), made: null });
   });
 };

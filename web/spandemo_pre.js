@@ -5,8 +5,12 @@
 (function () {
   var query = new URLSearchParams(location.search);
   var errors = [];
+  var loaded = false;    // the program's wasm is in: the files and settings go in just before main
+  var finished = false;  // the first reason the demo ends is the one shown
 
   function finish(state, text) {
+    if (finished) return;
+    finished = true;
     document.documentElement.dataset.spandemo = state;
     var message = document.getElementById("message");
     if (message) message.textContent = text;
@@ -21,12 +25,22 @@
     if (status === 0) {
       finish("ended", "The demo has ended.");
     } else {
-      finish("failed", errors.length > 0 ? errors[errors.length - 1] : "spandemo ended with status " + status);
+      finish("failed", errors.length > 0 ? errors[errors.length - 1] :
+                       "The demo stopped with status " + status + ", giving no reason.");
     }
   };
-  Module.onAbort = function (what) { finish("failed", "spandemo stopped: " + what); };
+  // Before the program is in, an abort is its wasm that did not load (the reason an event or a line of
+  // the loader's own); after, the program's own fault.
+  Module.onAbort = function (what) {
+    if (!loaded) {
+      finish("failed", "The demo could not start: its program, spandemo.wasm, could not be loaded from the site.");
+    } else {
+      finish("failed", "The demo stopped on an error: " + String(what && what.message || what));
+    }
+  };
 
   Module.preRun = [function () {
+    loaded = true;
     // With passes, input is the headless host's script; the page's own otherwise. Every value given goes
     // to the program, which refuses one that does not parse whichever input it takes.
     ENV.SPANDEMO_HOST = query.has("passes") ? "browser-script" : "browser";
@@ -40,13 +54,15 @@
       }
       addRunDependency(name);
       fetch(name).then(function (response) {
-        if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);
+        if (!response.ok) throw new Error("the site answered " + response.status + " " + response.statusText);
         return response.arrayBuffer();
       }).then(function (bytes) {
         FS.writeFile("/" + name, new Uint8Array(bytes));
         removeRunDependency(name);
       }).catch(function (error) {
-        finish("failed", "spandemo: cannot fetch " + String(error.message || error));
+        // fetch's own reason for a site that does not answer reads "Failed to fetch" or the like.
+        var reason = error instanceof TypeError ? "the site did not answer" : String(error.message || error);
+        finish("failed", "The demo's data file " + name + " could not be loaded: " + reason + ".");
       });
     });
   }];
