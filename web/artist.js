@@ -58,7 +58,8 @@
     });
   }
 
-  // Offers the three files, a link each (#download-sprite for sprite.bin), made at the first offer.
+  // Offers the three files, a link each (#download-sprite for sprite.bin), made at the first offer, and the
+  // DOS bundle of them (dos_bundle.js).
   function offer_downloads(made) {
     DATA_FILES.forEach(function (name) {
       var id = "download-" + name.replace(".bin", "");
@@ -73,6 +74,7 @@
       if (link.href) URL.revokeObjectURL(link.href);
       link.href = URL.createObjectURL(new Blob([made[name]], { type: "application/octet-stream" }));
     });
+    offer_dos_bundle(made);
     root.dataset.made = "";
   }
 
