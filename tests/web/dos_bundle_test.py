@@ -85,13 +85,13 @@ def archive_problems(path, data, build_dos):
         if bad is not None:
             return problems + ['zipfile: %s fails its CRC' % bad]
         with open(os.path.join(build_dos, 'SPANDEMO.EXE'), 'rb') as f:
-            if z.read('SPANDEMO.EXE') != f.read():
+            if 'SPANDEMO.EXE' in names and z.read('SPANDEMO.EXE') != f.read():
                 problems.append('SPANDEMO.EXE differs from the DOS build\'s')
         for name, content in data.items():
-            if z.read(name) != content:
+            if name in names and z.read(name) != content:
                 problems.append('%s differs from the page\'s link' % name)
         for name in ('DOSBOX.CONF', 'README.TXT'):
-            text = z.read(name)
+            text = z.read(name) if name in names else b'\r\n'  # a name left out is told above
             if not text.endswith(b'\r\n') or text.count(b'\n') != text.count(b'\r\n'):
                 problems.append('%s: not in DOS line endings' % name)
         for entry in z.infolist():
@@ -121,7 +121,7 @@ def scripted_problems(folder, data, spandemo, work):
     return problems
 
 
-def own_conf_problems(folder, work):
+def own_conf_problems(folder, background, work):
     """DOSBox started in the unzipped folder with its DOSBOX.CONF (after a configuration that only names the
     demo's screenshot), under a virtual X server: the demo starts, follows the pointer, and a key ends it and
     DOSBox."""
@@ -161,8 +161,7 @@ def own_conf_problems(folder, work):
         if not os.path.exists(shot):
             return ['the demo wrote no screenshot in its folder']
         from PIL import Image
-        with open(os.path.join(folder, 'BACK.BIN'), 'rb') as f:
-            left = dosbox_conf_test.leftmost_sprite_column(Image.open(shot), f.read())
+        left = dosbox_conf_test.leftmost_sprite_column(Image.open(shot), background)
         print('with the bundle\'s DOSBOX.CONF, the grid\'s leftmost sprite column: %s' % left)
         if left is None or left >= dosbox_conf_test.CENTRED_LEFT:
             return ['the pointer did not move the grid (leftmost sprite column %s)' % left]
@@ -201,7 +200,7 @@ def main():
             problems.append('no SPANDEMO.EXE unpacked')
         else:
             problems += scripted_problems(folder, data, spandemo, work)
-            problems += own_conf_problems(folder, work)
+            problems += own_conf_problems(folder, data['BACK.BIN'], work)
         for problem in problems:
             print('FAILED', problem)
         return 1 if problems else 0
