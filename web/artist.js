@@ -58,7 +58,8 @@
     });
   }
 
-  // Offers the three files, a link each (#download-sprite for sprite.bin), made at the first offer.
+  // Offers the three files, a link each (#download-sprite for sprite.bin), made at the first offer, the
+  // one-file page (share_page.js) and the DOS bundle of them (dos_bundle.js).
   function offer_downloads(made) {
     DATA_FILES.forEach(function (name) {
       var id = "download-" + name.replace(".bin", "");
@@ -73,6 +74,8 @@
       if (link.href) URL.revokeObjectURL(link.href);
       link.href = URL.createObjectURL(new Blob([made[name]], { type: "application/octet-stream" }));
     });
+    offer_share_page(made);
+    offer_dos_bundle(made);
     root.dataset.made = "";
   }
 
@@ -111,7 +114,6 @@
         return;
       }
       offer_downloads(result.made);
-      offer_share_page(result.made);  // share_page.js
       say("starting", result.lines.join("\n"));
       demo_ended = new Promise(function (resolve) {
         running_demo = start_spandemo({ spandemo_data: result.made, spandemo_ended: function () {
