@@ -91,11 +91,11 @@ def live_display(driver, browser, base, seconds=2.0):
     return len(draws), len(frames), len(seen), key_ms
 
 def sizes(site, data):
-    """The demo's program and data files, each with its size in bytes, raw and through gzip -9 (from
-    standard input: no name kept). The data files' names come from the build's frame table."""
+    """The demo's program (its wasm with SIMD and the plain one) and data files, each with its size in
+    bytes, raw and through gzip -9 (from standard input: no name kept). The data files' names come from the build's frame table."""
     with open(os.path.join(data, 'frame_table.json')) as f:
         data_names = [entry['name'] for entry in json.load(f)['data_files']]
-    for name in ['spandemo.wasm', 'spandemo.js'] + data_names:
+    for name in ['spandemo.wasm', 'spandemo_plain.wasm', 'spandemo.js'] + data_names:
         with open(os.path.join(site, name), 'rb') as f:
             packed = subprocess.run(['gzip', '-9'], stdin=f, capture_output=True, check=True).stdout
         yield name, os.path.getsize(os.path.join(site, name)), len(packed)
