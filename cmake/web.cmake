@@ -19,13 +19,33 @@ add_subdirectory(web/host)
 
 # The page's demo: the same main over the browser host, its loop suspended at each key check (ASYNCIFY)
 # so that the page runs; written into the site as spandemo.js and spandemo.wasm. createSpandemo(settings)
-# starts the demo; the artist's page makes one for each run.
-add_executable(spandemo demo/main.cpp)
+# starts the demo; the artist's page makes one for each run. Only the functions on the way from main to a
+# sleep are instrumented (those that -sASYNCIFY_ADVISE names; every other call cannot sleep), and
+# yield_to_page sleeps as emscripten_sleep does.
+set(SPANDEMO_WEB_LINK -sASYNCIFY "-sASYNCIFY_IMPORTS=['yield_to_page']"
+    "-sASYNCIFY_ONLY=['main','key_pending*','browser_host_key_check*','browser_script_key_check*','*show_and_pace*']"
+    -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1 -sEXPORT_NAME=createSpandemo
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js")
+# The compositor, where a pass spends its time, again with wasm SIMD (about 8 % less time a pass): its
+# objects come before the plain library, whose members are then never needed.
+get_target_property(compositor_sources demo_compositor SOURCES)
+list(TRANSFORM compositor_sources PREPEND ${PROJECT_SOURCE_DIR}/demo/)
+add_library(demo_compositor_simd OBJECT ${compositor_sources})
+target_compile_options(demo_compositor_simd PRIVATE -msimd128)
+add_executable(spandemo demo/main.cpp $<TARGET_OBJECTS:demo_compositor_simd>)
 target_link_libraries(spandemo PRIVATE demo_core demo_machine_pc demo_hosts_browser output_posix)
-target_link_options(spandemo PRIVATE -sASYNCIFY -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1
-                    -sEXPORT_NAME=createSpandemo "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js")
+target_link_options(spandemo PRIVATE ${SPANDEMO_WEB_LINK})
 set_target_properties(spandemo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site
                       LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js)
+# The same without SIMD, for a browser that lacks it: spandemo_pre.js points spandemo.js at
+# spandemo_plain.wasm there. Its own script would be spandemo.js but for that name, so it is not kept.
+add_executable(spandemo_plain demo/main.cpp)
+target_link_libraries(spandemo_plain PRIVATE demo_core demo_machine_pc demo_hosts_browser output_posix)
+target_link_options(spandemo_plain PRIVATE ${SPANDEMO_WEB_LINK})
+set_target_properties(spandemo_plain PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site
+                      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js)
+add_custom_command(TARGET spandemo_plain POST_BUILD COMMAND ${CMAKE_COMMAND} -E remove
+                   ${PROJECT_BINARY_DIR}/site/spandemo_plain.js)
 
 # The artist's page runs each `skipsprite data` in a new worker (createSkipsprite), writes the pictures
 # into its files and calls its main as the command line would. The heap grows up to 512 MB, never

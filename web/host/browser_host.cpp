@@ -1,5 +1,6 @@
-// The browser host under ASYNCIFY: each key check draws the picture with putImageData and sleeps in
-// emscripten_sleep, so that the page runs (draws, takes events) while the demo's loop stays as it is.
+// The browser host under ASYNCIFY: each key check draws the picture with putImageData and sleeps, in
+// emscripten_sleep or until a message to itself, so that the page runs (draws, takes events) while the
+// demo's loop stays as it is.
 #include "web/host/browser_host.h"
 
 #include <emscripten.h>
@@ -52,6 +53,20 @@ EM_JS(void, mark_running, (), { document.documentElement.dataset.spandemo = "run
 // The mouse driver's position the demo was given last, for whoever watches the page: data-mouse "X,Y".
 EM_JS(void, mark_mouse, (int x, int y), { document.documentElement.dataset.mouse = x + "," + y; });
 
+// Sleeps (ASYNCIFY) for one turn of the page's event loop: a message posted to the page's own channel
+// comes after the events waiting, where a zero timeout is held back about 4 ms. The wake-up goes through
+// callUserCallback, as a timeout's would, so that the program's exit on waking ends the page's run.
+EM_JS(void, yield_to_page, (), {
+  Asyncify.handleSleep(function(wake_up) {
+    if (!Module.yieldChannel) {
+      Module.yieldChannel = new MessageChannel();
+      Module.yieldChannel.port1.onmessage = function() { callUserCallback(Module.yieldWakeUp); };
+    }
+    Module.yieldWakeUp = wake_up;
+    Module.yieldChannel.port2.postMessage(0);
+  });
+});
+
 // Now, on the browser's clock, in nanoseconds.
 uint64_t now_ns() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
@@ -68,7 +83,11 @@ void show_picture(const ShownPicture* picture) {
 void let_page_run(uint64_t deadline_ns) {
   const uint64_t now = now_ns();
   const uint64_t left_ms = deadline_ns > now ? (deadline_ns - now + NS_PER_MS - 1) / NS_PER_MS : 0;
-  emscripten_sleep(static_cast<unsigned>(left_ms));
+  if (left_ms == 0) {
+    yield_to_page();
+  } else {
+    emscripten_sleep(static_cast<unsigned>(left_ms));
+  }
   pace_refresh_shown(&browser_host.refresh, now_ns());
 }
 
