@@ -9,7 +9,7 @@ if [ $# -lt 2 ] || [ $# -gt 3 ]; then
   exit 2
 fi
 site=${3:-"$(dirname "$0")/../build-web/site"}
-if [ ! -f "$site/spandemo.wasm" ] || [ ! -f "$site/share_page.js" ]; then
+if [ ! -f "$site/spandemo_plain.wasm" ] || [ ! -f "$site/share_page.js" ]; then
   echo "$0: no web build in $site (scripts/web.sh makes it)" >&2
   exit 1
 fi
@@ -32,7 +32,7 @@ for (const name of names) {
 const scripts = {};
 for (const name of share.SHARE_PAGE_SCRIPTS) scripts[name] = fs.readFileSync(site_file(name), "utf8");
 const made = share.make_share_page(fs.readFileSync(site_file("index.html"), "utf8"), scripts,
-                                   new Uint8Array(fs.readFileSync(site_file("spandemo.wasm"))), names, data);
+                                   new Uint8Array(fs.readFileSync(site_file(share.SHARE_PAGE_WASM))), names, data);
 if (made.problem) {
   console.error("share_page.sh: " + made.problem);
   process.exit(1);

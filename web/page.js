@@ -31,18 +31,33 @@ function carries_itself() {
   return typeof SPANDEMO_INSIDE !== "undefined";
 }
 
+// The demo's wasm uses SIMD; a browser without it (where this one-instruction module does not validate)
+// takes the plain build, spandemo_plain.wasm, from the site or from the one-file page.
+var SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1,
+                                 20, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
+var SPANDEMO_WASMS = ["spandemo.wasm", "spandemo_plain.wasm"];  // with SIMD, and without
+
+function spandemo_wasm_name() {
+  return WebAssembly.validate(SIMD_PROBE) ? SPANDEMO_WASMS[0] : SPANDEMO_WASMS[1];
+}
+
 // Starts the demo on #screen with the page's query. `settings` may hold spandemo_data, the three data
 // files' bytes by name (sprite.bin, back.bin, palette.bin; fetched from the site otherwise), and
-// spandemo_ended, told the page's state when the demo ends (spandemo_pre.js). A page opened from disk
+// spandemo_ended, told the page's state when the demo ends (spandemo_pre.js). The site's program is the
+// SIMD build or the plain one, as the browser can run (spandemo_wasm_name); the one-file page carries
+// the plain one. A page opened from disk
 // that does not carry its program fails with NOT_SERVED and starts nothing (null).
 function start_spandemo(settings) {
   settings = settings || {};
+  var wasm = spandemo_wasm_name();
   if (carries_itself()) {
     settings.wasmBinary = SPANDEMO_INSIDE.wasm_binary;
     settings.spandemo_data = SPANDEMO_INSIDE.data;
   } else if (location.protocol === "file:") {
     page_failed(NOT_SERVED);
     return null;
+  } else {
+    settings.locateFile = function (path, prefix) { return prefix + (path === SPANDEMO_WASMS[0] ? wasm : path); };
   }
   return createSpandemo(settings);
 }

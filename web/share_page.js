@@ -1,10 +1,13 @@
-// The one-file demo page, spandemo.html: the site's own index.html with its scripts written in and the
-// program's wasm and three data files carried as base64, so that it plays opened from disk, offline. The
-// artist's page makes it from what it has just made (offer_share_page); scripts/share_page.sh makes the
-// same bytes from a data folder with node (make_share_page).
+// The one-file demo page, spandemo.html: the site's own index.html with its scripts written in, and the
+// program's plain wasm and the three data files carried as base64, so that it plays opened from disk,
+// offline. The artist's page makes it from what it has just made (offer_share_page); scripts/share_page.sh
+// makes the same bytes from a data folder with node (make_share_page).
 
 var SHARE_PAGE_NAME = "spandemo.html";
 var SHARE_PAGE_SCRIPTS = ["page.js", "data_files.js", "spandemo.js"];  // index.html's loads, in its order
+// The program it carries: the plain build, which every browser runs, SIMD or not. Shown at the display's
+// pace, the demo looks the same; only unpaced passes (rate=max) take some 8 % longer than the site's.
+var SHARE_PAGE_WASM = "spandemo_plain.wasm";
 var SHARE_PAGE_ABOUT = "<p id=\"about\">A spandemo made on spandemo's artist's page: this one file holds " +
                        "the demo and its art, and plays offline.</p>";
 var BASE64_CHUNK = 32768;  // bytes turned into one string at a time, well within a call's argument limit
@@ -79,8 +82,8 @@ function fetch_share_page_parts() {
       return response.text();
     });
   }
-  var wasm = fetch("spandemo.wasm").then(function (response) {
-    if (!response.ok) throw new Error("spandemo.wasm could not be loaded (" + response.status + ")");
+  var wasm = fetch(SHARE_PAGE_WASM).then(function (response) {
+    if (!response.ok) throw new Error(SHARE_PAGE_WASM + " could not be loaded (" + response.status + ")");
     return response.arrayBuffer();
   });
   share_page_parts = Promise.all([text_of("index.html"), wasm].concat(SHARE_PAGE_SCRIPTS.map(text_of)))
@@ -117,5 +120,6 @@ function offer_share_page(made) {
 }
 
 if (typeof module !== "undefined") {
-  module.exports = { make_share_page: make_share_page, SHARE_PAGE_SCRIPTS: SHARE_PAGE_SCRIPTS };
+  module.exports = { make_share_page: make_share_page, SHARE_PAGE_SCRIPTS: SHARE_PAGE_SCRIPTS,
+                     SHARE_PAGE_WASM: SHARE_PAGE_WASM };
 }

@@ -17,14 +17,6 @@
     if (Module.spandemo_ended) Module.spandemo_ended(state);
   }
 
-  // The demo's wasm uses SIMD; a browser without it (where this one-instruction module does not validate)
-  // takes the plain build beside it, unless the page gives the wasm or its place itself.
-  var SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1,
-                                   20, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
-  if (!Module.wasmBinary && !Module.locateFile && !WebAssembly.validate(SIMD_PROBE)) {
-    Module.locateFile = function (path, prefix) { return prefix + path.replace(/\.wasm$/, "_plain.wasm"); };
-  }
-
   Module.printErr = function (line) {
     errors.push(line);
     console.warn(line);

@@ -101,8 +101,31 @@ def canvas_cases(browser, base, spandemo, data, work):
         if state != 'failed' or message != native:
             failures += 1
             print('FAILED %s: state %s, message %r, natively %r' % (query, state, message, native))
-    print('%d of %d cases failed' % (failures, len(SCRIPTED_CASES) + len(BAD_SETTINGS)))
+    failures += plain_build_case(browser, base, spandemo, data, work)
+    print('%d of %d cases failed' % (failures, len(SCRIPTED_CASES) + len(BAD_SETTINGS) + 1))
     return failures
+
+# A browser without wasm SIMD, as far as the page can tell.
+NO_SIMD = 'WebAssembly.validate = function () { return false; };'
+WASMS_FETCHED = ('performance.getEntriesByType("resource").map(function (e) { return e.name; })'
+                 '.filter(function (name) { return /\\.wasm$/.test(name); })')
+
+def plain_build_case(browser, base, spandemo, data, work):
+    """The first scripted case where the browser lacks SIMD: the page takes spandemo_plain.wasm, alone,
+    and draws what the native demo does; the number of failures."""
+    case = SCRIPTED_CASES[0]
+    shot = os.path.join(work, 'shot.png')
+    native_run(spandemo, data, case_settings(case, shot))
+    target, s = check_page.open_page(browser, base + '?' + page_query(case_settings(case)), before=NO_SIMD)
+    state = check_page.wait_for(browser, s, check_page.STATE, ['ended', 'failed'], 30)
+    fetched = [os.path.basename(name) for name in check_page.evaluate(browser, s, WASMS_FETCHED)]
+    differ = check_page.differing_pixels(check_page.canvas_bytes(browser, s), shot)
+    browser.send('Target.closeTarget', {'targetId': target})
+    if state != 'ended' or differ != 0 or fetched != ['spandemo_plain.wasm']:
+        print('FAILED %s without SIMD: state %s, %d pixels differ, wasm fetched %s'
+              % (case_name(case), state, differ, fetched))
+        return 1
+    return 0
 
 def main():
     case, spandemo, data, site = sys.argv[1:5]

@@ -64,20 +64,21 @@ class WatchedChromium(check_page.Browser):
         if m.get('method') == 'Network.requestWillBeSent': self.requests.append(m['params']['request']['url'])
         return m
 
-def open_watched(browser, url):
-    """Loads url in a new chromium tab with its network watched and FIRST_PICTURE run ahead; target, session."""
+def open_watched(browser, url, before=''):
+    """Loads url in a new chromium tab with its network watched and FIRST_PICTURE (then before) run ahead;
+    target, session."""
     target = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
     s = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
     browser.send('Network.enable', {}, s)
     browser.send('Page.enable', {}, s)
-    browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': FIRST_PICTURE}, s)
+    browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': FIRST_PICTURE + before}, s)
     browser.requests = []
     browser.send('Page.navigate', {'url': url}, s)
     return target, s
 
 class Chromium:  # the functions each browser's cases use
     start = WatchedChromium
-    def open(browser, url): return open_watched(browser, url)[::-1]  # session first, then what closes it
+    def open(browser, url, before=''): return open_watched(browser, url, before)[::-1]  # session, then closer
     def close(browser, target): browser.send('Target.closeTarget', {'targetId': target})
     evaluate = check_page.evaluate
     wait_for = check_page.wait_for
@@ -86,8 +87,8 @@ class Chromium:  # the functions each browser's cases use
 
 class Firefox:
     def start(): return check_firefox.Browser()
-    def open(browser, url):
-        context, _ = check_firefox.open_page(browser, url, before=FIRST_PICTURE)
+    def open(browser, url, before=''):
+        context, _ = check_firefox.open_page(browser, url, before=FIRST_PICTURE + before)
         return context, context
     def close(browser, context): check_firefox.close_page(browser, context)
     evaluate = lambda *a: check_firefox.evaluate(*a)
@@ -140,7 +141,7 @@ def downloaded_page(site, work):
         f.write(page)
     return path, page
 
-def from_disk_cases(kind, browser, path, spandemo, data, work):
+def from_disk_cases(kind, browser, path, spandemo, data, site, work):
     """Each scripted case and bad setting on the file opened over file://; the number of failures."""
     failures, firsts = 0, []
     url = 'file://' + path
@@ -171,11 +172,39 @@ def from_disk_cases(kind, browser, path, spandemo, data, work):
         if problems:
             failures += 1
             print('FAILED %s: %s' % (name, '; '.join(problems)))
+    failures += plain_build_case(kind, browser, url, spandemo, data, site, work)
     if firsts:
         print('first picture %.0f ms after opening (median over %d cases, %.0f to %.0f)' % (
             statistics.median(firsts), len(firsts), min(firsts), max(firsts)))
-    print('%d of %d cases failed' % (failures, len(SCRIPTED_CASES) + len(BAD_SETTINGS)))
+    print('%d of %d cases failed' % (failures, len(SCRIPTED_CASES) + len(BAD_SETTINGS) + 1))
     return failures
+
+# A browser without wasm SIMD, as far as the page can tell, and the size of the program it starts.
+NO_SIMD = '''
+WebAssembly.validate = function () { return false; };
+var own_instantiate = WebAssembly.instantiate;
+WebAssembly.instantiate = function (bytes) {
+  window.wasm_started = bytes.byteLength;
+  return own_instantiate.apply(this, arguments);
+};
+'''
+
+def plain_build_case(kind, browser, url, spandemo, data, site, work):
+    """The first scripted case where the browser lacks SIMD: the file starts the plain build it carries
+    and draws what the native demo does; the number of failures."""
+    settings = case_settings(SCRIPTED_CASES[0])
+    s, closer = kind.open(browser, url + '?' + page_query(settings), NO_SIMD)
+    state = kind.wait_for(browser, s, check_page.STATE, ['ended', 'failed'], 30)
+    shot = native_screenshot(spandemo, data, settings, os.path.join(work, 'shot.png'))
+    differ = check_page.differing_pixels(kind.canvas_bytes(browser, s), shot)
+    started = kind.evaluate(browser, s, 'window.wasm_started')
+    kind.close(browser, closer)
+    plain = os.path.getsize(os.path.join(site, 'spandemo_plain.wasm'))
+    if state != 'ended' or differ or started != plain:
+        print('FAILED %s without SIMD: state %s, %d pixels differ, a wasm of %s bytes started (the plain one: %d)'
+              % (case_name(SCRIPTED_CASES[0]), state, differ, started, plain))
+        return 1
+    return 0
 
 def same_from_command_line(page, data, work):
     """scripts/share_page.sh over the downloaded data makes the page's bytes; the number of failures."""
@@ -279,7 +308,7 @@ def main():
             kind = Chromium if mode == 'chromium' else Firefox
             browser = kind.start()
             try:
-                failures += from_disk_cases(kind, browser, path, spandemo, data, work)
+                failures += from_disk_cases(kind, browser, path, spandemo, data, site, work)
             finally:
                 browser.close()
     finally:
