@@ -10,9 +10,14 @@ scripts/deps.sh dos
 jobs=$(nproc)
 scripts/demo_data.sh
 
-# Configured anew each time, so that a folder made before the toolchain file changed takes its flags.
-cmake --fresh -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=dos/toolchain.cmake >/dev/null
-cmake --build build-dos -j "$jobs"
+# Configured anew each time, so that a folder made before the toolchain file changed takes its flags; under
+# a lock, so that this script run by hand and by scripts/web.sh at once build the folder once.
+mkdir -p build-dos
+(
+  flock 9
+  cmake --fresh -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=dos/toolchain.cmake >/dev/null
+  cmake --build build-dos -j "$jobs"
+) 9>build-dos/.lock
 # The data files' names as the build exported them (common/data_files.h).
 names=$(python3 -c 'import json, sys; print(" ".join(f["name"] for f in json.load(open(sys.argv[1]))["data_files"]))' \
   build-data/data/frame_table.json)

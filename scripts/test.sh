@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 scripts/deps.sh test
-scripts/web.sh
-scripts/dos.sh
+scripts/web.sh  # the DOS build first, which the artist's DOS bundle holds
 scripts/package.sh
 
 jobs=$(nproc)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web pages into build-web/site/ with Debian's emscripten, offline: the demo's data from
-# scripts/demo_data.sh (build-data), the DOS build's demo from build-dos/ (scripts/dos.sh when it is
-# missing), then the pages' programs through emcmake (build-web).
+# scripts/demo_data.sh (build-data), the DOS build's demo (scripts/dos.sh, build-dos), then the pages'
+# programs through emcmake (build-web).
 # Serve it with: python3 -m http.server -d build-web/site
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,13 +10,8 @@ scripts/deps.sh web
 
 jobs=$(nproc)
 scripts/demo_data.sh
-# The artist's DOS bundle holds the DOS build's SPANDEMO.EXE: taken from build-dos/, made there first when
-# it is missing, under a lock so that two web builds at once make it once.
-mkdir -p build-dos
-(
-  flock 9
-  if [ ! -e build-dos/SPANDEMO.EXE ]; then scripts/dos.sh; fi
-) 9>build-dos/.web-lock
+# The artist's DOS bundle holds the DOS build's SPANDEMO.EXE, built (or found up to date) first.
+scripts/dos.sh
 
 # Debian's emscripten runs offline as packaged: its cache is frozen (FROZEN_CACHE in
 # /usr/share/emscripten/.emscripten) and already holds libc, libc++ and the html5 library, and nothing
