@@ -58,20 +58,12 @@
     });
   }
 
-  // Offers the three files, a link each (#download-sprite for sprite.bin), made at the first offer, the
-  // one-file page (share_page.js) and the DOS bundle of them (dos_bundle.js).
+  // Offers the three files, a link each (#download-sprite for sprite.bin), the one-file page
+  // (share_page.js) and the DOS bundle of them (dos_bundle.js).
   function offer_downloads(made) {
     DATA_FILES.forEach(function (name) {
-      var id = "download-" + name.replace(".bin", "");
-      var link = document.getElementById(id);
-      if (!link) {
-        link = document.createElement("a");
-        link.id = id;
-        link.download = name;
-        link.textContent = name;
-        document.getElementById("downloads").appendChild(link);
-      }
-      if (link.href) URL.revokeObjectURL(link.href);
+      var link = download_link("download-" + name.replace(".bin", ""), name);  // page.js
+      link.textContent = name;
       link.href = URL.createObjectURL(new Blob([made[name]], { type: "application/octet-stream" }));
     });
     offer_share_page(made);

@@ -31,15 +31,7 @@ function make_dos_bundle(made) {
 // Offers the bundle as the link #download-dos in #downloads once it is made; a failure is said beside it.
 function offer_dos_bundle(made) {
   var asked = ++dos_bundle_made;
-  var link = document.getElementById("download-dos");
-  if (!link) {
-    link = document.createElement("a");
-    link.id = "download-dos";
-    link.download = DOS_BUNDLE_NAME;
-    document.getElementById("downloads").appendChild(link);
-  }
-  if (link.href) URL.revokeObjectURL(link.href);
-  link.removeAttribute("href");
+  var link = download_link("download-dos", DOS_BUNDLE_NAME);  // page.js
   link.textContent = DOS_BUNDLE_NAME + " (to run in DOSBox or on a PC)";
   make_dos_bundle(made).then(function (bytes) {
     if (asked !== dos_bundle_made) return;

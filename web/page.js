@@ -17,6 +17,21 @@ function keep_screen_fitted(below) {
   fit_screen(below);
 }
 
+// The link #id in #downloads that downloads a file called `name`, made the first time; the bytes it
+// offered before are let go, and it offers nothing until it is given an address again.
+function download_link(id, name) {
+  var link = document.getElementById(id);
+  if (!link) {
+    link = document.createElement("a");
+    link.id = id;
+    link.download = name;
+    document.getElementById("downloads").appendChild(link);
+  }
+  if (link.href) URL.revokeObjectURL(link.href);
+  link.removeAttribute("href");
+  return link;
+}
+
 // What a page opened from disk shows: the site's pages fetch their program and data, which a browser
 // refuses to a file. The one-file page (share_page.js) carries them with it and plays from disk.
 var NOT_SERVED = "This page must be served, not opened as a file: in the project's folder run " +

@@ -99,15 +99,7 @@ function fetch_share_page_parts() {
 // Offers the one-file page of the data just made (by name, in DATA_FILES) as the link #download-page in
 // #downloads; the link has no address until the page is made, and says why when it cannot be.
 function offer_share_page(made) {
-  var link = document.getElementById("download-page");
-  if (!link) {
-    link = document.createElement("a");
-    link.id = "download-page";
-    link.download = SHARE_PAGE_NAME;
-    document.getElementById("downloads").appendChild(link);
-  }
-  if (link.href) URL.revokeObjectURL(link.href);
-  link.removeAttribute("href");
+  var link = download_link("download-page", SHARE_PAGE_NAME);  // page.js
   link.textContent = SHARE_PAGE_NAME + " (being made)";
   return fetch_share_page_parts().then(function (parts) {
     var made_page = make_share_page(parts.index_html, parts.scripts, parts.wasm, DATA_FILES, made);
