@@ -70,6 +70,8 @@ function start_spandemo(settings) {
     settings.spandemo_data = SPANDEMO_INSIDE.data;
   } else if (location.protocol === "file:") {
     page_failed(NOT_SERVED);
+    var again = document.getElementById("again");
+    if (again) again.style.display = "none";  // started again from disk, it would fail the same way
     return null;
   } else {
     settings.locateFile = function (path, prefix) { return prefix + (path === SPANDEMO_WASMS[0] ? wasm : path); };
