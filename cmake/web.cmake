@@ -32,18 +32,16 @@ get_target_property(compositor_sources demo_compositor SOURCES)
 list(TRANSFORM compositor_sources PREPEND ${PROJECT_SOURCE_DIR}/demo/)
 add_library(demo_compositor_simd OBJECT ${compositor_sources})
 target_compile_options(demo_compositor_simd PRIVATE -msimd128)
+# spandemo.wasm with SIMD, and spandemo_plain.wasm without, for a browser that lacks it (page.js chooses).
+# The plain build's script would be spandemo.js but for the wasm's name, so it is not kept.
 add_executable(spandemo demo/main.cpp $<TARGET_OBJECTS:demo_compositor_simd>)
-target_link_libraries(spandemo PRIVATE demo_core demo_machine_pc demo_hosts_browser output_posix)
-target_link_options(spandemo PRIVATE ${SPANDEMO_WEB_LINK})
-set_target_properties(spandemo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site
-                      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js)
-# The same without SIMD, for a browser that lacks it: spandemo_pre.js points spandemo.js at
-# spandemo_plain.wasm there. Its own script would be spandemo.js but for that name, so it is not kept.
 add_executable(spandemo_plain demo/main.cpp)
-target_link_libraries(spandemo_plain PRIVATE demo_core demo_machine_pc demo_hosts_browser output_posix)
-target_link_options(spandemo_plain PRIVATE ${SPANDEMO_WEB_LINK})
-set_target_properties(spandemo_plain PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site
-                      LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js)
+foreach(target spandemo spandemo_plain)
+  target_link_libraries(${target} PRIVATE demo_core demo_machine_pc demo_hosts_browser output_posix)
+  target_link_options(${target} PRIVATE ${SPANDEMO_WEB_LINK})
+  set_target_properties(${target} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site
+                        LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/spandemo_pre.js)
+endforeach()
 add_custom_command(TARGET spandemo_plain POST_BUILD COMMAND ${CMAKE_COMMAND} -E remove
                    ${PROJECT_BINARY_DIR}/site/spandemo_plain.js)
 

@@ -23,6 +23,7 @@ scripts/web_libraries.sh
 libraries="$PWD/build-web/libraries"
 export PKG_CONFIG_LIBDIR="$libraries/lib/pkgconfig"
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_FIND_ROOT_PATH="$libraries" -DSPANDEMO_WEB_DATA="$PWD/build-data/data" -DSPANDEMO_WEB_DOS="$PWD/build-dos" >/dev/null
+  -DCMAKE_FIND_ROOT_PATH="$libraries" -DSPANDEMO_WEB_DATA="$PWD/build-data/data" \
+  -DSPANDEMO_WEB_DOS="$PWD/build-dos" >/dev/null
 cmake --build build-web -j "$jobs"
 echo "The page is in build-web/site/: python3 -m http.server -d build-web/site"

@@ -75,6 +75,7 @@ function start_spandemo(settings) {
     return null;
   } else {
     settings.locateFile = function (path, prefix) { return prefix + (path === SPANDEMO_WASMS[0] ? wasm : path); };
+    settings.spandemo_wasm = wasm;  // named when it cannot be loaded
   }
   return createSpandemo(settings);
 }

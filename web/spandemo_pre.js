@@ -33,7 +33,8 @@
   // the loader's own); after, the program's own fault.
   Module.onAbort = function (what) {
     if (!loaded) {
-      finish("failed", "The demo could not start: its program, spandemo.wasm, could not be loaded from the site.");
+      finish("failed", "The demo could not start: its program, " + (Module.spandemo_wasm || "spandemo.wasm") +
+                       ", could not be loaded from the site.");
     } else {
       finish("failed", "The demo stopped on an error: " + String(what && what.message || what));
     }
