@@ -121,9 +121,8 @@
   }
 
   keep_screen_fitted(300);  // the form above the canvas, the message and the downloads below
-  if (location.protocol === "file:") {  // its worker and the demo's program are fetched from the site
+  if (refused_from_disk()) {  // its worker and the demo's program are fetched from the site
     document.getElementById("run").disabled = true;
-    page_failed(NOT_SERVED);
     return;
   }
   document.getElementById("run").addEventListener("click", run);

@@ -46,6 +46,15 @@ function carries_itself() {
   return typeof SPANDEMO_INSIDE !== "undefined";
 }
 
+// True, once the page says NOT_SERVED, when it is opened from disk without carrying its program.
+function refused_from_disk() {
+  if (carries_itself() || location.protocol !== "file:") return false;
+  page_failed(NOT_SERVED);
+  var again = document.getElementById("again");
+  if (again) again.style.display = "none";  // started again from disk, it would fail the same way
+  return true;
+}
+
 // The demo's wasm uses SIMD; a browser without it (where this one-instruction module does not validate)
 // takes the plain build, spandemo_plain.wasm, from the site or from the one-file page.
 var SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1,
@@ -60,19 +69,14 @@ function spandemo_wasm_name() {
 // files' bytes by name (sprite.bin, back.bin, palette.bin; fetched from the site otherwise), and
 // spandemo_ended, told the page's state when the demo ends (spandemo_pre.js). The site's program is the
 // SIMD build or the plain one, as the browser can run (spandemo_wasm_name); the one-file page carries
-// the plain one. A page opened from disk
-// that does not carry its program fails with NOT_SERVED and starts nothing (null).
+// the plain one. A page opened from disk that does not carry its program starts nothing (null).
 function start_spandemo(settings) {
   settings = settings || {};
   var wasm = spandemo_wasm_name();
+  if (refused_from_disk()) return null;
   if (carries_itself()) {
     settings.wasmBinary = SPANDEMO_INSIDE.wasm_binary;
     settings.spandemo_data = SPANDEMO_INSIDE.data;
-  } else if (location.protocol === "file:") {
-    page_failed(NOT_SERVED);
-    var again = document.getElementById("again");
-    if (again) again.style.display = "none";  // started again from disk, it would fail the same way
-    return null;
   } else {
     settings.locateFile = function (path, prefix) { return prefix + (path === SPANDEMO_WASMS[0] ? wasm : path); };
     settings.spandemo_wasm = wasm;  // named when it cannot be loaded
