@@ -29,10 +29,13 @@ for (const name of names) {
   }
   data[name] = new Uint8Array(fs.readFileSync(file));
 }
+// The plain build, which the one-file page carries, as page.js names it.
+const plain = vm.runInNewContext(fs.readFileSync(site_file("page.js"), "utf8") + ";SPANDEMO_WASMS[1]",
+                                 { Uint8Array: Uint8Array });
 const scripts = {};
 for (const name of share.SHARE_PAGE_SCRIPTS) scripts[name] = fs.readFileSync(site_file(name), "utf8");
 const made = share.make_share_page(fs.readFileSync(site_file("index.html"), "utf8"), scripts,
-                                   new Uint8Array(fs.readFileSync(site_file(share.SHARE_PAGE_WASM))), names, data);
+                                   new Uint8Array(fs.readFileSync(site_file(plain))), names, data);
 if (made.problem) {
   console.error("share_page.sh: " + made.problem);
   process.exit(1);

@@ -5,9 +5,9 @@
 
 var SHARE_PAGE_NAME = "spandemo.html";
 var SHARE_PAGE_SCRIPTS = ["page.js", "data_files.js", "spandemo.js"];  // index.html's loads, in its order
-// The program it carries: the plain build, which every browser runs, SIMD or not. Shown at the display's
-// pace, the demo looks the same; only unpaced passes (rate=max) take some 8 % longer than the site's.
-var SHARE_PAGE_WASM = "spandemo_plain.wasm";
+// The program it carries is the plain build (SPANDEMO_WASMS[1], page.js), which every browser runs, SIMD
+// or not. Shown at the display's pace, the demo looks the same; only unpaced passes (rate=max) take some
+// 8 % longer than the site's.
 var SHARE_PAGE_ABOUT = "<p id=\"about\">A spandemo made on spandemo's artist's page: this one file holds " +
                        "the demo and its art, and plays offline.</p>";
 var BASE64_CHUNK = 32768;  // bytes turned into one string at a time, well within a call's argument limit
@@ -82,8 +82,9 @@ function fetch_share_page_parts() {
       return response.text();
     });
   }
-  var wasm = fetch(SHARE_PAGE_WASM).then(function (response) {
-    if (!response.ok) throw new Error(SHARE_PAGE_WASM + " could not be loaded (" + response.status + ")");
+  var plain = SPANDEMO_WASMS[1];
+  var wasm = fetch(plain).then(function (response) {
+    if (!response.ok) throw new Error(plain + " could not be loaded (" + response.status + ")");
     return response.arrayBuffer();
   });
   share_page_parts = Promise.all([text_of("index.html"), wasm].concat(SHARE_PAGE_SCRIPTS.map(text_of)))
@@ -112,6 +113,5 @@ function offer_share_page(made) {
 }
 
 if (typeof module !== "undefined") {
-  module.exports = { make_share_page: make_share_page, SHARE_PAGE_SCRIPTS: SHARE_PAGE_SCRIPTS,
-                     SHARE_PAGE_WASM: SHARE_PAGE_WASM };
+  module.exports = { make_share_page: make_share_page, SHARE_PAGE_SCRIPTS: SHARE_PAGE_SCRIPTS };
 }
